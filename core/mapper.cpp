@@ -1,0 +1,34 @@
+#include "core/mapper.h"
+
+mapper::mapper()
+    : cart(*gCartridge),
+      prg(cart.prgRom.data()),
+      prgSize(static_cast<uint32_t>(cart.prgRom.size())),
+      chr(cart.chrRom.empty() ? nullptr : cart.chrRom.data()),
+      chrSize(static_cast<uint32_t>(cart.chrRom.size())),
+      chrRam(cart.chrRam.empty() ? nullptr : cart.chrRam.data()),
+      tileSource(cart.chrRamTileSource.empty() ? nullptr : cart.chrRamTileSource.data()),
+      prgRam(cart.prgRam.data()),
+      hasChrRam(cart.chrBanks == 0) {}
+
+void mapper::setMirroring(mirroring m) {
+    static const uint8_t maps[5][4] = {
+        {0, 0, 1, 1}, {0, 1, 0, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 1, 2, 3}};
+    const uint8_t* map = maps[static_cast<int>(m)];
+    for (int i = 0; i < 4; ++i) gSysMemory->nametableMap[i] = map[i];
+}
+
+uint32_t mapper::bankOffset(int32_t bank, uint32_t bankSize, uint32_t romSize) {
+    int32_t count = static_cast<int32_t>(romSize / bankSize);
+    if (count <= 0) return 0;
+    int32_t b = bank % count;
+    if (b < 0) b += count;
+    return static_cast<uint32_t>(b) * bankSize;
+}
+
+uint8_t mapper::attributePalette(uint8_t a10, uint8_t a11, uint8_t coarseX, uint8_t coarseY) const {
+    uint8_t p = gSysMemory->nametableMap[(a10 * 2 + a11) & 3] & 3;
+    uint8_t b = gSysMemory->attributeTables[p][(((coarseY & 0x1C) << 1) | (coarseX >> 2)) & 0x3F];
+    int shift = ((coarseY & 2) ? 4 : 0) + ((coarseX & 2) ? 2 : 0);
+    return (b >> shift) & 3;
+}

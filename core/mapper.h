@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+
+#include "core/cartridge.h"
+#include "core/coreLinks.h"
+#include "core/globals.h"
+#include "core/stateIo.h"
+#include "core/sysMemory.h"
+
+// Bank-switching hardware of the cartridge. The constructor of a class reads the
+// cartridge (gCartridge) and sets the name-table map in gSysMemory.
+class mapper {
+public:
+    virtual ~mapper() = default;
+
+    virtual void cpuClock(uint32_t cycles) {}
+    // cyclesRemoved: what the frame end just took off the CPU's cycle count.
+    virtual void frameEnd(uint32_t cyclesRemoved) {}
+    virtual void cpuWrite(uint16_t address, uint8_t value) = 0;
+    virtual uint8_t cpuRead(uint16_t address, bool dataRead) = 0;
+    virtual void ppuWrite(uint16_t address, uint8_t value) = 0;
+    virtual uint8_t ppuRead(uint16_t address) = 0;
+    // No class overrides it, so it stays off the virtual table of the fetch path.
+    uint8_t attributePalette(uint8_t a10, uint8_t a11, uint8_t coarseX, uint8_t coarseY) const;
+    virtual void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
+                              uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) = 0;
+    virtual void saveState(stateWriter& out) {}
+    // Reads the part into a staging copy; commits and returns true only when valid.
+    virtual bool loadState(stateReader& in) { return in.valid(); }
+
+    int32_t lastPrgOffset = -1;
+
+protected:
+    mapper();
+
+    enum class mirroring { vertical, horizontal, oneScreenA, oneScreenB, fourScreen };
+    void setMirroring(mirroring m);
+
+    // Offset of a bank in a ROM: the bank number is reduced modulo the ROM's bank
+    // count (negative numbers count from the last bank), so no window leaves its ROM.
+    static uint32_t bankOffset(int32_t bank, uint32_t bankSize, uint32_t romSize);
+    // A window read from a state file must lie inside its ROM.
+    static bool windowValid(uint32_t offset, uint32_t windowSize, uint32_t romSize) {
+        return romSize >= windowSize && offset <= romSize - windowSize;
+    }
+    bool lastPrgOffsetValid(int32_t offset) const {
+        return offset == -1 || (offset >= 0 && static_cast<uint32_t>(offset) < prgSize);
+    }
+
+    uint8_t prgRamRead(uint16_t address) const { return prgRam[address & 0x1FFF]; }
+    void prgRamWrite(uint16_t address, uint8_t value) {
+        prgRam[address & 0x1FFF] = value;
+        if (cart.battery) cart.prgRamDirty = true;
+    }
+    uint8_t prgRead(uint32_t offset, bool dataRead) {
+        if (dataRead) lastPrgOffset = static_cast<int32_t>(offset);
+        return prg[offset];
+    }
+    // CHR RAM is never banked; a write records the PRG tile the data came from.
+    uint8_t chrRamRead(uint16_t address) const { return chrRam[address & 0x3FFF]; }
+    void chrRamWrite(uint16_t address, uint8_t value) {
+        chrRam[address & 0x3FFF] = value;
+        if (lastPrgOffset != -1) tileSource[(address & 0x3FFF) >> 4] = lastPrgOffset >> 4;
+    }
+    // Row 8-15 is the next tile of an 8x16 sprite; the high plane is 8 bytes on.
+    // The result is the pattern address of the byte, at most 0x1FFF + 0xFF + 0x18.
+    static uint32_t patternByteAddress(uint16_t address, uint8_t row, bool lowPlane) {
+        uint32_t a = address;
+        if (row >= 8) { a += 16; row -= 8; }
+        if (!lowPlane) a += 8;
+        return a + row;
+    }
+    void fetchChrRam(uint32_t byteAddress, uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) const {
+        uint32_t a = byteAddress & 0x1FFF;
+        pattern = chrRam[a];
+        chrAddress = static_cast<int32_t>(a & 0xFFF0);
+        tileId = gLinks.chrRamMatch ? tileSource[a >> 4] : static_cast<int32_t>(a >> 4);
+    }
+
+    cartridge& cart;
+    const uint8_t* prg;     // PRG ROM
+    uint32_t prgSize;
+    const uint8_t* chr;     // CHR ROM; null with CHR RAM
+    uint32_t chrSize;
+    uint8_t* chrRam;        // null with CHR ROM
+    int32_t* tileSource;
+    uint8_t* prgRam;
+    bool hasChrRam;
+};
