@@ -22,6 +22,7 @@ struct coreLinks {
     std::atomic<bool>* channelFinished = nullptr;     // audio's channel-finished flag
     void (*resumeTrack)() = nullptr;                  // audio's resume of a paused track
     void (*refreshRamViewer)() = nullptr;             // main window's RAM viewer
+    void (*writeLog)(const std::string& message) = nullptr;  // the run's log file
 };
 
 extern coreLinks gLinks;

@@ -1,0 +1,77 @@
+#include "app/config.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/log.h"
+#include "app/platform.h"
+#include "app/strings.h"
+#include "core/coreLinks.h"
+
+config* gConfig = nullptr;
+
+namespace {
+
+void logThroughConfig(const std::string& message) { writeLog(message); }
+
+}  // namespace
+
+config::config(const std::string& folder)
+    : programFolder(folder.empty() ? executableFolder() : folder) {
+    if (!readSettingsFile()) gamePath = programFolder + "/";
+    shaderFolder = programFolder + "/shader/";
+    logFolder = programFolder + "/log/";
+    logFile = logFolder + localTimeText("%Y%m%d%H%M%S") + ".log";
+    gLinks.gamePath = &gamePath;
+    gLinks.programFolder = programFolder;
+    gLinks.writeLog = logThroughConfig;
+}
+
+config::~config() {
+    writeSettingsFile();
+    if (gLinks.gamePath == &gamePath) gLinks.gamePath = nullptr;
+    gLinks.writeLog = nullptr;
+}
+
+bool config::readSettingsFile() {
+    std::error_code ec;
+    if (std::filesystem::is_directory(settingsPath(), ec)) return false;
+    std::ifstream in(settingsPath(), std::ios::binary);
+    if (!in) return false;
+    settingsVersion = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        // A file edited on another system may end its lines with CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        parseSettingsLine(line);
+    }
+    return true;
+}
+
+void config::parseSettingsLine(const std::string& line) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) return;
+    std::string section = line.substr(0, colon);
+    std::string rest = line.substr(colon + 1);
+    if (section == "version") {
+        int32_t number;
+        if (parseLeadingInt(rest, number)) settingsVersion = number;
+    } else if (section == "gamePath") {
+        gamePath = rest;
+    } else if (section == "input") {
+        if (settingsVersion != 0) parseInputSettings(rest);
+    } else if (section == "video") {
+        parseVideoSettings(rest);
+    } else if (section == "audio") {
+        parseAudioSettings(rest);
+    }
+}
+
+void config::writeSettingsFile() {
+    std::string out = "version:1\n";
+    out += "gamePath:" + gamePath + "\n";
+    writeInputSettings(out);
+    writeVideoSettings(out);
+    writeAudioSettings(out);
+    writeFileReplacing(settingsPath(), out);
+}

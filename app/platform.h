@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The few operating-system services the program needs, in one place.
+
+// Folder of the running executable, without a trailing separator.
+std::string executableFolder();
+// Current local time formatted with strftime.
+std::string localTimeText(const char* format);
+// Milliseconds since the process started.
+uint32_t processMilliseconds();
+// Creates one folder level; an existing folder is not an error.
+void createFolder(const std::string& path);
+// Writes a file through a temporary file in the same folder and a rename, so a
+// failed write never destroys the old file. Returns false when nothing was written.
+bool writeFileReplacing(const std::string& path, const std::string& contents);

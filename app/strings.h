@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::vector<std::string> splitString(const std::string& text, char delimiter);
+std::string removeSpaces(const std::string& text);
+std::string formatHex(uint16_t value);
+// Leading decimal integer of a field (blanks skipped, optional sign); false when the
+// field does not begin with a number or the number does not fit 32 bits.
+bool parseLeadingInt(const std::string& field, int32_t& value);

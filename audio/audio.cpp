@@ -1,0 +1,3 @@
+#include "audio/audio.h"
+
+audio* gAudio = nullptr;
