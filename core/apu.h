@@ -1,11 +1,183 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
-// Placeholder with the members other parts of the core rely on; the APU work replaces it.
-class apu {
-public:
+#include "core/stateIo.h"
+
+struct lengthUnit {
+    uint8_t enabled = 0;  // from $4015
+    uint8_t halt = 0;
+    uint16_t length = 0;
+    uint16_t lengthLoad = 0;  // table value of the last length write
+};
+
+struct envelopeUnit {
+    uint8_t start = 0;
+    uint8_t constant = 0;
+    uint8_t loop = 0;
+    uint8_t period = 0;  // register value + 1
+    uint8_t divider = 0;
+    uint8_t decay = 0;   // 0-15
+    uint8_t volume = 0;  // the constant volume
+};
+
+struct sweepUnit {
+    uint8_t enabled = 0;
+    uint8_t reload = 0;
+    uint8_t period = 0;  // register value + 1
+    uint8_t divider = 0;
+    uint8_t negate = 0;
+    uint8_t shift = 0;    // 0-7
+    uint16_t target = 0;  // target period, kept current for the muting test
+};
+
+constexpr int apuRingSize = 2048;
+constexpr int apuRingCount = 5;  // pulse 1, pulse 2, triangle, noise, DMC
+constexpr int apuDmcRing = 4;
+constexpr int apuStateSize = 12680;
+constexpr double cpuClockRate = 1789773.0;
+constexpr int outputSampleRate = 44100;
+
+// The plain fields of the sound unit, in the order of its state part. Copyable, so
+// a state load can fill a staging copy before anything live changes.
+struct apuRecord {
+    uint8_t registerEcho[16] = {};  // last values written, by state-file slot; never used
     uint32_t cycles = 0;
+    lengthUnit pulse1Length, pulse2Length, triangleLength, noiseLength;
+    uint16_t pulse1Period = 0, pulse2Period = 0, trianglePeriod = 0;
+    uint16_t noisePeriod = 0;  // CPU cycles between shifts of the noise register
+    uint16_t dmcPeriod = 0;
+    uint8_t lengthTable[32] = {};
+    uint8_t dutyTable[4][8] = {};
+    uint8_t triangleTable[32] = {};
+    uint16_t noisePeriodTable[16] = {};
+    uint16_t dmcRateTable[16] = {};
+    envelopeUnit pulse1Envelope;
+    sweepUnit pulse1Sweep;
+    uint8_t pulse1Duty = 0;
+    uint16_t pulse1PeriodEcho = 0;  // as last written through $4002/$4003
+    envelopeUnit pulse2Envelope;
+    sweepUnit pulse2Sweep;
+    uint8_t pulse2Duty = 0;
+    uint16_t pulse2PeriodEcho = 0;
+    uint8_t triangleControl = 0;
+    uint8_t linearReload = 0;
+    uint16_t linearCounter = 0;
+    uint16_t linearReloadValue = 0;
+    envelopeUnit noiseEnvelope;
+    uint8_t noiseShortMode = 0;
+    uint16_t noiseShift = 0;  // advanced by the sound hook
+    uint8_t dmcIrqEnable = 0, dmcLoop = 0;
+    uint8_t dmcLevel = 0;  // 0-127
+    uint8_t dmcRateIndex = 0;
+    uint16_t dmcStartAddress = 0;
+    uint16_t dmcStartLength = 0;
+    uint16_t dmcAddress = 0;
+    uint8_t dmcShift = 0;
+    uint8_t dmcBitsLeft = 0;
+    uint8_t dmcSilent = 0;
+    uint16_t dmcTimer = 0;
+    uint8_t dmcNeedFetch = 0;
+    uint8_t sampleRings[apuRingCount][apuRingSize] = {};
+    double sampleClock = 0;
+    double dmcOutputTable[256] = {};
+    double sampleAccumulators[apuRingCount] = {};
+    uint8_t dmcEnabled = 0;
+    uint8_t dmcIrqFlag = 0;
+    uint16_t dmcBytesLeft = 0;
+    uint8_t fiveStepMode = 0;
+    uint8_t frameIrqFlag = 0;
+    uint8_t irqInhibit = 0;
+    // Holds every step's cycle count, up to 37280, so wider than its state field.
+    int32_t sequencerCounter = 0;
+
+    // ringRead and ringCount live in the ring's indexes; the state part carries them.
+    template <class Io> void stateFields(Io& io, uint16_t& ringRead, uint16_t& ringCount);
+};
+
+// What the sound hook keeps between calls and what the output rate decides; the
+// audio subsystem prepares it through prepareApuOutput before the hook is installed.
+struct apuOutput {
+    double cyclesPerSample = cpuClockRate / outputSampleRate;
+    double synthPhase[4] = {};  // pulse 1, pulse 2, triangle, noise
+    uint8_t heldDmcSample = 0;  // played again while the ring is empty
+};
+
+class apu : public apuRecord {
+public:
+    apuOutput output;
+
+    apu();
+
+    void reset();
     void run(uint32_t targetCycles);
     void writeRegister(uint8_t index, uint8_t value);  // address & 0x1F
+    void writeStatus(uint8_t value);
     uint8_t readStatus();
+    void writeFrameCounter(uint8_t value);
+
+    void clockQuarterFrame();
+    void clockHalfFrame();
+    void sweepPulse1();
+    void sweepPulse2();
+    void clockDmc();
+    void storeSample();
+
+    // The DMC ring: the emulation thread owns the write index, the hook the read index;
+    // both run freely and the count is their difference.
+    uint32_t ringCount() const {
+        return ringWriteIndex.load(std::memory_order_acquire) - ringReadIndex.load(std::memory_order_acquire);
+    }
+    uint16_t ringReadPosition() const {
+        return static_cast<uint16_t>(ringReadIndex.load(std::memory_order_acquire) % apuRingSize);
+    }
+
+    void saveState(stateWriter& out);
+    // Reads into a staging copy; commits under the synthesis lock and returns true only
+    // when the part is valid. Takes the lock itself: the caller must not hold it.
+    bool loadState(stateReader& in);
+
+    // Held by the sound hook while it copies the channels and drains the ring, and by
+    // every change of the fields it reads (register writes, frame clocks, reset, state
+    // save and load), so it never sees half an update. No mixer call is made under it.
+    std::mutex& synthesisLock() { return synthesisMutex; }
+
+    // The sound hook's view of the channels, taken under the lock once per block.
+    struct channelSnapshot {
+        uint8_t pulseVolume[2];
+        uint8_t pulseWave[2][8];  // the duty row of each pulse
+        double pulseStep[2];
+        uint8_t triangleWave[32];
+        bool triangleSounding;
+        double triangleStep;
+        uint8_t noiseVolume;
+        uint8_t noiseShortMode;
+        double noiseStep;
+    };
+    channelSnapshot snapshotChannels() const;
+    // Moves frames DMC samples into out, first dropping all but the newest backlogLimit.
+    void drainDmcRing(uint8_t* out, int frames, int backlogLimit);
+
+private:
+    std::mutex synthesisMutex;
+    std::atomic<uint32_t> ringWriteIndex{0};
+    std::atomic<uint32_t> ringReadIndex{0};
+
+    void applyRegister(uint8_t index, uint8_t value);
+    void applyStatus(uint8_t value);
+    void applyFrameCounter(uint8_t value);
+    void frameSequencerStep();
+    void updateSweepTarget(sweepUnit& unit, uint16_t period, bool onesComplement);
+    void sweep(sweepUnit& unit, uint16_t& period, bool onesComplement);
+    void dmcFetch();
 };
+
+// Fills the output values for a sample rate: cycles per sample, the DMC output table,
+// and zeroed synthesis phases. Called before the hook runs (audio start, tests, tools).
+void prepareApuOutput(apu& unit, int sampleRate = outputSampleRate);
+
+// SDL_mixer music-hook signature: fills len bytes with unsigned 16-bit stereo frames.
+void apuAudioHook(void* udata, uint8_t* stream, int len);
+// The hook's work on a given apu, for callers that hold no global.
+void synthesise(apu& unit, uint8_t* stream, int len);

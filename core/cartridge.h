@@ -34,4 +34,8 @@ public:
     std::string getEditFolder() const;
     std::string batteryPath() const;
     std::string statePath() const;
+
+private:
+    void freeBuffers();
+    std::string romFolderFile(const std::string& extension) const;
 };

@@ -1,0 +1,136 @@
+// Headless speed measurement: runs a ROM through the game's emulation pass with no
+// window and no sound device and prints one line of figures.
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/apu.h"
+#include "core/cartridge.h"
+#include "core/cpu.h"
+#include "core/emulation.h"
+#include "core/globals.h"
+#include "core/input.h"
+#include "core/ppu.h"
+#include "core/renderer.h"
+#include "core/softwarePicture.h"
+#include "core/sysMemory.h"
+
+namespace {
+
+constexpr int badInput = 3;
+// A CPU that stops advancing (a zero-cycle opcode loop) would never end a frame.
+constexpr uint64_t maxPassesPerFrame = 20000000;
+
+struct benchOptions {
+    bool softwarePicture = false;
+    std::string romPath;
+    uint32_t frames = 0;
+};
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "mirvo-bench: %s\n", message.c_str());
+    return badInput;
+}
+
+bool parseFrames(const char* text, uint32_t& frames) {
+    if (!*text || *text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || n == 0 || n > UINT32_MAX) return false;
+    frames = static_cast<uint32_t>(n);
+    return true;
+}
+
+// Empty on success, else what is wrong with the arguments.
+std::string parseOptions(int argc, char** argv, benchOptions& options) {
+    int i = 1;
+    if (i < argc && std::strcmp(argv[i], "--picture") == 0) {
+        if (i + 1 >= argc) return "--picture needs a value (none or software)";
+        const std::string kind = argv[i + 1];
+        if (kind == "software") options.softwarePicture = true;
+        else if (kind != "none") return "bad --picture value (want none or software): " + kind;
+        i += 2;
+    }
+    if (argc - i != 2) return "usage: mirvo-bench [--picture none|software] ROM FRAMES";
+    options.romPath = argv[i];
+    if (!parseFrames(argv[i + 1], options.frames)) return std::string("bad frame count: ") + argv[i + 1];
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchOptions options;
+    const std::string problem = parseOptions(argc, argv, options);
+    if (!problem.empty()) return fail(problem);
+
+    auto memory = std::make_unique<sysMemory>();
+    std::memset(memory.get(), 0, sizeof(sysMemory));
+    gSysMemory = memory.get();
+    cartridge cart;
+    gCartridge = &cart;
+    input pads;
+    gInput = &pads;
+
+    cart.loadRom(options.romPath);
+    if (!cart.loaded) return fail("ROM does not load (missing, not iNES, truncated or unsupported mapper): " + options.romPath);
+    // The same start as the ROM runner: PRG RAM as with no battery file.
+    std::fill(cart.prgRam.begin(), cart.prgRam.end(), 0);
+
+    std::unique_ptr<softwarePicture> picture;
+    std::vector<uint32_t> pixels;
+    if (options.softwarePicture) {
+        picture = std::make_unique<softwarePicture>();
+        pixels.assign(softwarePicture::width * softwarePicture::height, 0);
+        gRenderer = picture.get();
+    }
+
+    createGameObjects();
+    resetGameObjects();
+
+    uint32_t frames = 0;
+    uint64_t passes = 0;
+    bool stalled = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (frames < options.frames) {
+        cpuStep();
+        if (gPpu->frameComplete) {
+            // The software picture is drawn once per frame, as the game window would be.
+            if (picture) picture->compose(pixels.data());
+            frameEnd();
+            ++frames;
+            passes = 0;
+        } else if (++passes > maxPassesPerFrame) {
+            stalled = true;
+            break;
+        }
+        irqStep();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    destroyGameObjects();
+    gRenderer = nullptr;
+    // No battery file is written: the run leaves nothing next to the ROM.
+    cart.prgRamDirty = false;
+    cart.unload();
+    gInput = nullptr;
+    gCartridge = nullptr;
+    gSysMemory = nullptr;
+
+    if (stalled) return fail("the CPU stopped advancing at frame " + std::to_string(frames + 1));
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("frames=%u seconds=%.3f fps=%.1f peak_kb=%ld\n", frames, seconds,
+                seconds > 0 ? frames / seconds : 0.0, usage.ru_maxrss);
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "core/cartridge.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "core/coreLinks.h"
+#include "core/globals.h"
+#include "core/mapper.h"
+#include "core/mapperFactory.h"
+
+namespace {
+
+constexpr size_t headerSize = 16;
+constexpr size_t trainerSize = 512;
+constexpr size_t prgBankSize = 16384;
+constexpr size_t chrBankSize = 8192;
+constexpr size_t chrRamSize = 16384;
+constexpr size_t prgRamSize = 8192;
+constexpr size_t spareRamSize = 4096;
+constexpr size_t tileSourceCount = 1024;
+
+bool readExactly(std::ifstream& file, std::vector<uint8_t>& buffer) {
+    file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+    return static_cast<size_t>(file.gcount()) == buffer.size();
+}
+
+// Start of the last path element; the folder part never counts for the extension.
+size_t nameStart(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+size_t extensionStart(const std::string& path) {
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot < nameStart(path) ? path.size() : dot;
+}
+
+void freeBuffer(std::vector<uint8_t>& v) { std::vector<uint8_t>().swap(v); }
+
+}  // namespace
+
+void cartridge::loadRom(const std::string& path) {
+    unload();
+    romPath = path;
+    if (gLinks.gamePath) *gLinks.gamePath = path;
+
+    // Mapper constructors read the global cartridge and write the name-table map.
+    if (gCartridge != this || !gSysMemory) return;
+
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return;
+
+    std::vector<uint8_t> header(headerSize);
+    if (!readExactly(file, header)) return;
+    if (header[0] != 0x4E || header[1] != 0x45 || header[2] != 0x53 || header[3] != 0x1A) return;
+
+    prgBanks = header[4];
+    chrBanks = header[5];
+    verticalMirroring = (header[6] & 1) != 0;
+    battery = (header[6] & 2) != 0;
+    trainer = (header[6] & 4) != 0;
+    fourScreen = (header[6] & 8) != 0;
+    mapperNumber = static_cast<uint8_t>((header[6] >> 4) | (header[7] & 0xF0));
+
+    // A cartridge without PRG ROM has nothing for the CPU to run.
+    if (prgBanks == 0) return;
+    if (trainer) {
+        std::vector<uint8_t> skipped(trainerSize);
+        if (!readExactly(file, skipped)) return;
+    }
+
+    // Everything is read into zero-filled staging buffers first, so a truncated
+    // file leaves no half-loaded game behind.
+    std::vector<uint8_t> prg(prgBanks * prgBankSize);
+    if (!readExactly(file, prg)) return;
+    std::vector<uint8_t> chr(chrBanks * chrBankSize);
+    if (chrBanks > 0 && !readExactly(file, chr)) return;
+
+    prgRom.swap(prg);
+    if (chrBanks > 0) {
+        chrRom.swap(chr);
+    } else {
+        chrRam.assign(chrRamSize, 0);
+        chrRamTileSource.assign(tileSourceCount, -1);
+    }
+    prgRam.assign(prgRamSize, 0);
+    loadBatteryRam();
+    prgRamDirty = false;
+    spareRam.assign(spareRamSize, 0);
+    loaded = true;
+
+    gMapper = createMapper(mapperNumber);
+    if (!gMapper) {
+        if (gLinks.writeLog) gLinks.writeLog("Unsupported mapper:" + std::to_string(mapperNumber));
+        freeBuffers();
+        loaded = false;
+    }
+}
+
+void cartridge::freeBuffers() {
+    freeBuffer(prgRom);
+    freeBuffer(chrRom);
+    freeBuffer(chrRam);
+    std::vector<int32_t>().swap(chrRamTileSource);
+    freeBuffer(prgRam);
+    freeBuffer(spareRam);
+}
+
+void cartridge::unload() {
+    if (!loaded) return;
+    saveBatteryRam();
+    freeBuffers();
+    delete gMapper;
+    gMapper = nullptr;
+    loaded = false;
+}
+
+void cartridge::loadBatteryRam() {
+    if (prgRam.size() < prgRamSize) return;
+    std::ifstream file(batteryPath(), std::ios::binary);
+    if (!file) return;
+    file.read(reinterpret_cast<char*>(prgRam.data()), static_cast<std::streamsize>(prgRamSize));
+}
+
+// Written beside the old file and renamed over it, so a failed write never
+// destroys the save the player already has.
+void cartridge::saveBatteryRam() {
+    if (!prgRamDirty || prgRam.size() < prgRamSize) return;
+    std::string target = batteryPath();
+    std::string temporary = target + ".tmp";
+    bool written;
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) return;
+        file.write(reinterpret_cast<const char*>(prgRam.data()), static_cast<std::streamsize>(prgRamSize));
+        file.close();
+        written = !file.fail();
+    }
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) std::remove(temporary.c_str());
+}
+
+std::string cartridge::getRomFolder() const {
+    size_t start = nameStart(romPath);
+    if (start == 0) return ".";
+    if (start == 1) return "/";
+    return romPath.substr(0, start - 1);
+}
+
+std::string cartridge::getRomName() const {
+    size_t start = nameStart(romPath);
+    return romPath.substr(start, extensionStart(romPath) - start);
+}
+
+std::string cartridge::getPackFolder() const { return romPath.substr(0, extensionStart(romPath)); }
+
+std::string cartridge::getEditFolder() const {
+    return gLinks.programFolder + "/edit/" + getRomName() + "/";
+}
+
+std::string cartridge::romFolderFile(const std::string& extension) const {
+    std::string folder = getRomFolder();
+    if (folder != "/") folder += "/";
+    return folder + getRomName() + extension;
+}
+
+std::string cartridge::batteryPath() const { return romFolderFile(".sav"); }
+
+std::string cartridge::statePath() const { return romFolderFile(".sta"); }

@@ -1,0 +1,72 @@
+#include "core/cpu.h"
+
+#include <cstring>
+
+#include "core/globals.h"
+#include "core/sysMemory.h"
+
+cpu::handler cpu::opcodeHandlers[256];
+
+// Published base counts, except RTI, EOR/ADC absolute and absolute,X and STA
+// absolute,X, and 0 for every undocumented opcode but 0x80.
+const uint8_t cpu::baseCycles[256] = {
+    7, 6, 0, 0, 0, 3, 5, 0, 3, 2, 2, 0, 0, 4, 6, 0,  // 0x00
+    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 0x10
+    6, 6, 0, 0, 3, 3, 5, 0, 4, 2, 2, 0, 4, 4, 6, 0,  // 0x20
+    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 0x30
+    4, 6, 0, 0, 0, 3, 5, 0, 3, 2, 2, 0, 3, 6, 6, 0,  // 0x40
+    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 0, 7, 0,  // 0x50
+    6, 6, 0, 0, 0, 3, 5, 0, 4, 2, 2, 0, 5, 0, 6, 0,  // 0x60
+    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 0, 7, 0,  // 0x70
+    4, 6, 0, 0, 3, 3, 3, 0, 2, 0, 2, 0, 4, 4, 4, 0,  // 0x80
+    2, 6, 0, 0, 4, 4, 4, 0, 2, 5, 2, 0, 0, 0, 0, 0,  // 0x90
+    2, 6, 2, 0, 3, 3, 3, 0, 2, 2, 2, 0, 4, 4, 4, 0,  // 0xA0
+    2, 5, 0, 0, 4, 4, 4, 0, 2, 4, 2, 0, 4, 4, 4, 0,  // 0xB0
+    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // 0xC0
+    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 0xD0
+    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // 0xE0
+    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 0xF0
+};
+
+cpu::cpu() {
+    installHandlers();
+    irqLine = 0;
+}
+
+void cpu::reset() {
+    a = x = y = 0;
+    sp = 0xFD;
+    // Straight into RAM: power-on contents are not game writes the audio rules should see.
+    std::memset(gSysMemory->ram, 0, sizeof gSysMemory->ram);
+    gSysMemory->ram[0x08] = 0xF7;
+    gSysMemory->ram[0x09] = 0xEF;
+    gSysMemory->ram[0x0A] = 0xDF;
+    gSysMemory->ram[0x0F] = 0xBF;
+    gSysMemory->backgroundColour = 0;
+    uint8_t high = cpuBusRead(0xFFFD);
+    uint8_t low = cpuBusRead(0xFFFC);
+    pc = static_cast<uint16_t>(high << 8 | low);
+    flagV = flagN = 0;
+    cycles = 0;
+    dmaStall = 0;
+    oddCycle = 0;
+    flagC = flagZ = flagD = 0;
+    flagI = 1;
+}
+
+void cpu::interrupt(uint16_t vector) {
+    push(static_cast<uint8_t>(pc >> 8));
+    push(static_cast<uint8_t>(pc));
+    push(statusByte());
+    uint8_t high = cpuBusRead(static_cast<uint16_t>(vector + 1));
+    uint8_t low = cpuBusRead(vector);
+    pc = static_cast<uint16_t>(high << 8 | low);
+    cycles += 7;
+    flagI = 1;
+    oddCycle ^= 1;
+}
+
+void cpu::nmi() { interrupt(0xFFFA); }
+
+
+void cpu::unimplementedOpcode() { ++pc; }

@@ -1,0 +1,500 @@
+#include "core/bus.h"
+#include "core/cpu.h"
+#include "core/globals.h"
+#include "core/mapper.h"
+#include "core/sysMemory.h"
+
+// Each handler decodes its own mode inline: the templates below are instantiated
+// once per mnemonic and mode, so opcodes of the same meaning share one handler.
+
+namespace {
+
+constexpr uint16_t instructionLength(uint8_t m) {
+    switch (m) {
+    case cpu::accumulator: return 1;
+    case cpu::absolute:
+    case cpu::absoluteX:
+    case cpu::absoluteY: return 3;
+    default: return 2;
+    }
+}
+
+constexpr uint32_t readCycles(uint8_t m) {
+    switch (m) {
+    case cpu::immediate: return 2;
+    case cpu::zeroPage: return 3;
+    case cpu::indirectX: return 6;
+    case cpu::indirectY: return 5;
+    default: return 4;
+    }
+}
+
+constexpr uint32_t storeCycles(uint8_t m) {
+    switch (m) {
+    case cpu::zeroPage: return 3;
+    case cpu::absoluteX:
+    case cpu::absoluteY: return 5;
+    case cpu::indirectX:
+    case cpu::indirectY: return 6;
+    default: return 4;
+    }
+}
+
+constexpr uint32_t modifyCycles(uint8_t m) {
+    switch (m) {
+    case cpu::accumulator: return 2;
+    case cpu::zeroPage: return 5;
+    case cpu::absoluteX: return 7;
+    default: return 6;
+    }
+}
+
+constexpr uint32_t skipCycles(uint8_t m) {
+    switch (m) {
+    case cpu::immediate: return 2;
+    case cpu::zeroPage: return 3;
+    default: return 4;
+    }
+}
+
+inline void setZN(cpu& c, uint8_t value) {
+    c.flagZ = value == 0;
+    c.flagN = value >> 7;
+}
+
+void lda(cpu& c, uint8_t v) { setZN(c, c.a = v); }
+void ldx(cpu& c, uint8_t v) { setZN(c, c.x = v); }
+void ldy(cpu& c, uint8_t v) { setZN(c, c.y = v); }
+void ora(cpu& c, uint8_t v) { setZN(c, c.a |= v); }
+void andOp(cpu& c, uint8_t v) { setZN(c, c.a &= v); }
+void eor(cpu& c, uint8_t v) { setZN(c, c.a ^= v); }
+
+void adc(cpu& c, uint8_t v) {
+    unsigned sum = c.a + v + c.flagC;
+    uint8_t result = static_cast<uint8_t>(sum);
+    c.flagC = sum > 0xFF;
+    c.flagV = ((c.a ^ result) & (v ^ result)) >> 7;
+    setZN(c, c.a = result);
+}
+
+void sbc(cpu& c, uint8_t v) {
+    int difference = c.a - v - (1 - c.flagC);
+    uint8_t result = static_cast<uint8_t>(difference);
+    c.flagC = difference >= 0;
+    c.flagV = ((c.a ^ result) & (c.a ^ v)) >> 7;
+    setZN(c, c.a = result);
+}
+
+inline void compare(cpu& c, uint8_t reg, uint8_t v) {
+    c.flagC = reg >= v;
+    c.flagZ = reg == v;
+    c.flagN = static_cast<uint8_t>(reg - v) >> 7;
+}
+
+void cmp(cpu& c, uint8_t v) { compare(c, c.a, v); }
+void cpx(cpu& c, uint8_t v) { compare(c, c.x, v); }
+void cpy(cpu& c, uint8_t v) { compare(c, c.y, v); }
+
+void bit(cpu& c, uint8_t v) {
+    c.flagZ = (c.a & v) == 0;
+    c.flagN = v >> 7;
+    c.flagV = (v >> 6) & 1;
+}
+
+uint8_t asl(cpu& c, uint8_t v) {
+    c.flagC = v >> 7;
+    uint8_t r = static_cast<uint8_t>(v << 1);
+    setZN(c, r);
+    return r;
+}
+
+uint8_t lsr(cpu& c, uint8_t v) {
+    c.flagC = v & 1;
+    uint8_t r = v >> 1;
+    setZN(c, r);
+    return r;
+}
+
+uint8_t rol(cpu& c, uint8_t v) {
+    uint8_t r = static_cast<uint8_t>(v << 1 | c.flagC);
+    c.flagC = v >> 7;
+    setZN(c, r);
+    return r;
+}
+
+uint8_t ror(cpu& c, uint8_t v) {
+    uint8_t r = static_cast<uint8_t>(v >> 1 | c.flagC << 7);
+    c.flagC = v & 1;
+    setZN(c, r);
+    return r;
+}
+
+uint8_t inc(cpu& c, uint8_t v) {
+    uint8_t r = static_cast<uint8_t>(v + 1);
+    setZN(c, r);
+    return r;
+}
+
+uint8_t dec(cpu& c, uint8_t v) {
+    uint8_t r = static_cast<uint8_t>(v - 1);
+    setZN(c, r);
+    return r;
+}
+
+void tax(cpu& c) { setZN(c, c.x = c.a); }
+void tay(cpu& c) { setZN(c, c.y = c.a); }
+void txa(cpu& c) { setZN(c, c.a = c.x); }
+void tya(cpu& c) { setZN(c, c.a = c.y); }
+void tsx(cpu& c) { setZN(c, c.x = c.sp); }
+void txs(cpu& c) { c.sp = c.x; }
+void inx(cpu& c) { setZN(c, ++c.x); }
+void iny(cpu& c) { setZN(c, ++c.y); }
+void dex(cpu& c) { setZN(c, --c.x); }
+void dey(cpu& c) { setZN(c, --c.y); }
+void clc(cpu& c) { c.flagC = 0; }
+void sec(cpu& c) { c.flagC = 1; }
+void cli(cpu& c) { c.flagI = 0; }
+void sei(cpu& c) { c.flagI = 1; }
+void clv(cpu& c) { c.flagV = 0; }
+void cld(cpu& c) { c.flagD = 0; }
+void sed(cpu& c) { c.flagD = 1; }
+void nop(cpu&) {}
+
+// Code nearly always runs from ROM, which needs none of the bus's register decoding.
+inline uint8_t codeRead(uint16_t address, bool dataRead = false) {
+    if (address >= 0x8000 && gMapper) return gMapper->cpuRead(address, dataRead);
+    return cpuBusRead(address, dataRead);
+}
+
+// Page zero is always internal RAM.
+inline uint8_t zeroPageRead(uint8_t address) { return gSysMemory->ram[address]; }
+
+// Two-byte operands are read high byte first.
+inline uint16_t operandWord(uint16_t pc) {
+    uint8_t high = codeRead(static_cast<uint16_t>(pc + 2));
+    uint8_t low = codeRead(static_cast<uint16_t>(pc + 1));
+    return static_cast<uint16_t>(high << 8 | low);
+}
+
+// A zero-page pointer's high byte comes from the next byte of page zero, read first.
+inline uint16_t zeroPagePointer(uint8_t p) {
+    uint8_t high = zeroPageRead(static_cast<uint8_t>(p + 1));
+    uint8_t low = zeroPageRead(p);
+    return static_cast<uint16_t>(high << 8 | low);
+}
+
+inline uint16_t indexed(uint16_t base, uint8_t index, bool& pageCrossed) {
+    uint16_t address = static_cast<uint16_t>(base + index);
+    pageCrossed = (address ^ base) & 0xFF00;
+    return address;
+}
+
+}  // namespace
+
+void cpu::fetchOpcode() {
+    if (dmaStall) return;
+    cyclesAfter = cycles;
+    opcode = codeRead(pc);
+    cycles += baseCycles[opcode];
+}
+
+template <uint8_t m> uint16_t cpu::operandAddress(bool& pageCrossed) {
+    pageCrossed = false;
+    const uint16_t operand = static_cast<uint16_t>(pc + 1);
+    if constexpr (m == zeroPage) return codeRead(operand);
+    if constexpr (m == zeroPageX) return static_cast<uint8_t>(codeRead(operand) + x);
+    if constexpr (m == zeroPageY) return static_cast<uint8_t>(codeRead(operand) + y);
+    if constexpr (m == absolute) return operandWord(pc);
+    if constexpr (m == absoluteX) return indexed(operandWord(pc), x, pageCrossed);
+    if constexpr (m == absoluteY) return indexed(operandWord(pc), y, pageCrossed);
+    if constexpr (m == indirectX) return zeroPagePointer(static_cast<uint8_t>(codeRead(operand) + x));
+    if constexpr (m == indirectY) return indexed(zeroPagePointer(codeRead(operand)), y, pageCrossed);
+}
+
+template <uint8_t m, cpu::valueOperation operation, bool dataRead> void cpu::readInstruction() {
+    bool pageCrossed = false;
+    uint8_t value;
+    if constexpr (m == immediate)
+        value = codeRead(static_cast<uint16_t>(pc + 1), dataRead);
+    else if constexpr (m == zeroPage || m == zeroPageX || m == zeroPageY)
+        value = zeroPageRead(static_cast<uint8_t>(operandAddress<m>(pageCrossed)));
+    else
+        value = cpuBusRead(operandAddress<m>(pageCrossed), dataRead);
+    operation(*this, value);
+    pc += instructionLength(m);
+    cyclesAfter += readCycles(m) + pageCrossed;
+}
+
+// The write comes before the cycles are added: an OAM DMA started here counts from
+// the parity at the start of the store.
+template <uint8_t m, uint8_t cpu::*reg> void cpu::storeInstruction() {
+    bool pageCrossed;
+    uint16_t address = operandAddress<m>(pageCrossed);
+    cpuBusWrite(address, this->*reg);
+    pc += instructionLength(m);
+    cyclesAfter += storeCycles(m);
+}
+
+// One read and one write of the new value: no dummy write of the old one.
+template <uint8_t m, cpu::modifyOperation operation> void cpu::modifyInstruction() {
+    if constexpr (m == accumulator) {
+        a = operation(*this, a);
+    } else {
+        bool pageCrossed;
+        uint16_t address = operandAddress<m>(pageCrossed);
+        uint8_t old;
+        if constexpr (m == zeroPage || m == zeroPageX)
+            old = zeroPageRead(static_cast<uint8_t>(address));
+        else
+            old = cpuBusRead(address);
+        cpuBusWrite(address, operation(*this, old));
+    }
+    pc += instructionLength(m);
+    cyclesAfter += modifyCycles(m);
+}
+
+template <cpu::impliedOperation operation> void cpu::impliedInstruction() {
+    operation(*this);
+    pc += 1;
+    cyclesAfter += 2;
+}
+
+// The page penalty compares the target with the branch's own opcode address.
+template <uint8_t cpu::*flag, uint8_t takenWhen> void cpu::branchInstruction() {
+    if (this->*flag != takenWhen) {
+        pc += 2;
+        cyclesAfter += 2;
+        return;
+    }
+    int8_t offset = static_cast<int8_t>(codeRead(static_cast<uint16_t>(pc + 1)));
+    uint16_t target = static_cast<uint16_t>(pc + 2 + offset);
+    cyclesAfter += ((target ^ pc) & 0xFF00) ? 4 : 3;
+    pc = target;
+}
+
+// Undocumented NOPs: only the absolute,X form reads its operand, to find the page crossing.
+template <uint8_t m> void cpu::skipInstruction() {
+    uint32_t penalty = 0;
+    if constexpr (m == absoluteX) {
+        bool pageCrossed;
+        operandAddress<m>(pageCrossed);
+        penalty = pageCrossed;
+    }
+    pc += instructionLength(m);
+    cyclesAfter += skipCycles(m) + penalty;
+}
+
+// The stack is page one of internal RAM.
+inline uint8_t cpu::pull() {
+    ++sp;
+    return gSysMemory->ram[0x100 | sp];
+}
+
+void cpu::setStatus(uint8_t status) {
+    flagC = status & 1;
+    flagZ = (status >> 1) & 1;
+    flagI = (status >> 2) & 1;
+    flagD = (status >> 3) & 1;
+    flagV = (status >> 6) & 1;
+    flagN = status >> 7;
+}
+
+void cpu::pha() {
+    push(a);
+    pc += 1;
+    cyclesAfter += 3;
+}
+
+void cpu::php() {
+    push(statusByte() | 0x10);
+    pc += 1;
+    cyclesAfter += 3;
+}
+
+void cpu::pla() {
+    setZN(*this, a = pull());
+    pc += 1;
+    cyclesAfter += 4;
+}
+
+void cpu::plp() {
+    setStatus(pull());
+    pc += 1;
+    cyclesAfter += 4;
+}
+
+void cpu::jmpAbsolute() {
+    pc = operandWord(pc);
+    cyclesAfter += 3;
+}
+
+// The pointer's high byte never carries into the next page.
+void cpu::jmpIndirect() {
+    uint8_t pointerLow = codeRead(static_cast<uint16_t>(pc + 1));
+    uint8_t pointerHigh = codeRead(static_cast<uint16_t>(pc + 2));
+    uint16_t page = static_cast<uint16_t>(pointerHigh << 8);
+    uint8_t high = cpuBusRead(static_cast<uint16_t>(page | static_cast<uint8_t>(pointerLow + 1)));
+    uint8_t low = cpuBusRead(static_cast<uint16_t>(page | pointerLow));
+    pc = static_cast<uint16_t>(high << 8 | low);
+    cyclesAfter += 5;
+}
+
+void cpu::jsr() {
+    uint16_t lastByte = static_cast<uint16_t>(pc + 2);
+    push(static_cast<uint8_t>(lastByte >> 8));
+    push(static_cast<uint8_t>(lastByte));
+    pc = operandWord(pc);
+    cyclesAfter += 6;
+}
+
+void cpu::rts() {
+    uint8_t low = pull();
+    uint8_t high = pull();
+    pc = static_cast<uint16_t>((high << 8 | low) + 1);
+    cyclesAfter += 6;
+}
+
+void cpu::rti() {
+    setStatus(pull());
+    uint8_t low = pull();
+    uint8_t high = pull();
+    pc = static_cast<uint16_t>(high << 8 | low);
+    cyclesAfter += 6;
+}
+
+void cpu::brk() {
+    pc += 2;
+    push(static_cast<uint8_t>(pc >> 8));
+    push(static_cast<uint8_t>(pc));
+    push(statusByte() | 0x10);
+    uint8_t high = cpuBusRead(0xFFFF);
+    uint8_t low = cpuBusRead(0xFFFE);
+    pc = static_cast<uint16_t>(high << 8 | low);
+    flagI = 1;
+    cyclesAfter += 7;
+}
+
+void cpu::installHandlers() {
+    handler* t = opcodeHandlers;
+    for (int i = 0; i < 256; ++i) t[i] = &cpu::unimplementedOpcode;
+
+    // The eight modes shared by LDA and the arithmetic, logic and compare group.
+#define MIRVO_READ_GROUP(base, op, dataRead)                                   \
+    t[base + 0x09] = &cpu::readInstruction<immediate, op, dataRead>;           \
+    t[base + 0x05] = &cpu::readInstruction<zeroPage, op, dataRead>;            \
+    t[base + 0x15] = &cpu::readInstruction<zeroPageX, op, dataRead>;           \
+    t[base + 0x0D] = &cpu::readInstruction<absolute, op, dataRead>;            \
+    t[base + 0x1D] = &cpu::readInstruction<absoluteX, op, dataRead>;           \
+    t[base + 0x19] = &cpu::readInstruction<absoluteY, op, dataRead>;           \
+    t[base + 0x01] = &cpu::readInstruction<indirectX, op, dataRead>;           \
+    t[base + 0x11] = &cpu::readInstruction<indirectY, op, dataRead>
+
+    MIRVO_READ_GROUP(0x00, ora, true);
+    MIRVO_READ_GROUP(0x20, andOp, true);
+    MIRVO_READ_GROUP(0x40, eor, true);
+    MIRVO_READ_GROUP(0x60, adc, true);
+    MIRVO_READ_GROUP(0xA0, lda, true);
+    MIRVO_READ_GROUP(0xC0, cmp, false);
+    MIRVO_READ_GROUP(0xE0, sbc, true);
+#undef MIRVO_READ_GROUP
+
+    t[0xA2] = &cpu::readInstruction<immediate, ldx, true>;
+    t[0xA6] = &cpu::readInstruction<zeroPage, ldx, true>;
+    t[0xB6] = &cpu::readInstruction<zeroPageY, ldx, true>;
+    t[0xAE] = &cpu::readInstruction<absolute, ldx, true>;
+    t[0xBE] = &cpu::readInstruction<absoluteY, ldx, true>;
+    t[0xA0] = &cpu::readInstruction<immediate, ldy, true>;
+    t[0xA4] = &cpu::readInstruction<zeroPage, ldy, true>;
+    t[0xB4] = &cpu::readInstruction<zeroPageX, ldy, true>;
+    t[0xAC] = &cpu::readInstruction<absolute, ldy, true>;
+    t[0xBC] = &cpu::readInstruction<absoluteX, ldy, true>;
+    t[0xE0] = &cpu::readInstruction<immediate, cpx, false>;
+    t[0xE4] = &cpu::readInstruction<zeroPage, cpx, false>;
+    t[0xEC] = &cpu::readInstruction<absolute, cpx, false>;
+    t[0xC0] = &cpu::readInstruction<immediate, cpy, false>;
+    t[0xC4] = &cpu::readInstruction<zeroPage, cpy, false>;
+    t[0xCC] = &cpu::readInstruction<absolute, cpy, false>;
+    t[0x24] = &cpu::readInstruction<zeroPage, bit, false>;
+    t[0x2C] = &cpu::readInstruction<absolute, bit, false>;
+
+    t[0x85] = &cpu::storeInstruction<zeroPage, &cpu::a>;
+    t[0x95] = &cpu::storeInstruction<zeroPageX, &cpu::a>;
+    t[0x8D] = &cpu::storeInstruction<absolute, &cpu::a>;
+    t[0x9D] = &cpu::storeInstruction<absoluteX, &cpu::a>;
+    t[0x99] = &cpu::storeInstruction<absoluteY, &cpu::a>;
+    t[0x81] = &cpu::storeInstruction<indirectX, &cpu::a>;
+    t[0x91] = &cpu::storeInstruction<indirectY, &cpu::a>;
+    t[0x86] = &cpu::storeInstruction<zeroPage, &cpu::x>;
+    t[0x96] = &cpu::storeInstruction<zeroPageY, &cpu::x>;
+    t[0x8E] = &cpu::storeInstruction<absolute, &cpu::x>;
+    t[0x84] = &cpu::storeInstruction<zeroPage, &cpu::y>;
+    t[0x94] = &cpu::storeInstruction<zeroPageX, &cpu::y>;
+    t[0x8C] = &cpu::storeInstruction<absolute, &cpu::y>;
+
+#define MIRVO_SHIFT_GROUP(base, op)                                            \
+    t[base + 0x0A] = &cpu::modifyInstruction<accumulator, op>;                 \
+    t[base + 0x06] = &cpu::modifyInstruction<zeroPage, op>;                    \
+    t[base + 0x16] = &cpu::modifyInstruction<zeroPageX, op>;                   \
+    t[base + 0x0E] = &cpu::modifyInstruction<absolute, op>;                    \
+    t[base + 0x1E] = &cpu::modifyInstruction<absoluteX, op>
+
+    MIRVO_SHIFT_GROUP(0x00, asl);
+    MIRVO_SHIFT_GROUP(0x20, rol);
+    MIRVO_SHIFT_GROUP(0x40, lsr);
+    MIRVO_SHIFT_GROUP(0x60, ror);
+#undef MIRVO_SHIFT_GROUP
+
+    t[0xE6] = &cpu::modifyInstruction<zeroPage, inc>;
+    t[0xF6] = &cpu::modifyInstruction<zeroPageX, inc>;
+    t[0xEE] = &cpu::modifyInstruction<absolute, inc>;
+    t[0xFE] = &cpu::modifyInstruction<absoluteX, inc>;
+    t[0xC6] = &cpu::modifyInstruction<zeroPage, dec>;
+    t[0xD6] = &cpu::modifyInstruction<zeroPageX, dec>;
+    t[0xCE] = &cpu::modifyInstruction<absolute, dec>;
+    t[0xDE] = &cpu::modifyInstruction<absoluteX, dec>;
+
+    t[0xAA] = &cpu::impliedInstruction<tax>;
+    t[0xA8] = &cpu::impliedInstruction<tay>;
+    t[0x8A] = &cpu::impliedInstruction<txa>;
+    t[0x98] = &cpu::impliedInstruction<tya>;
+    t[0xBA] = &cpu::impliedInstruction<tsx>;
+    t[0x9A] = &cpu::impliedInstruction<txs>;
+    t[0xE8] = &cpu::impliedInstruction<inx>;
+    t[0xC8] = &cpu::impliedInstruction<iny>;
+    t[0xCA] = &cpu::impliedInstruction<dex>;
+    t[0x88] = &cpu::impliedInstruction<dey>;
+    t[0x18] = &cpu::impliedInstruction<clc>;
+    t[0x38] = &cpu::impliedInstruction<sec>;
+    t[0x58] = &cpu::impliedInstruction<cli>;
+    t[0x78] = &cpu::impliedInstruction<sei>;
+    t[0xB8] = &cpu::impliedInstruction<clv>;
+    t[0xD8] = &cpu::impliedInstruction<cld>;
+    t[0xF8] = &cpu::impliedInstruction<sed>;
+    for (int op : {0xEA, 0x1A, 0x3A, 0x5A, 0x7A, 0xDA, 0xFA}) t[op] = &cpu::impliedInstruction<nop>;
+
+    for (int op : {0x80, 0x82, 0x89, 0xC2, 0xE2}) t[op] = &cpu::skipInstruction<immediate>;
+    for (int op : {0x04, 0x44, 0x64}) t[op] = &cpu::skipInstruction<zeroPage>;
+    for (int op : {0x14, 0x34, 0x54, 0x74, 0xD4, 0xF4}) t[op] = &cpu::skipInstruction<zeroPageX>;
+    t[0x0C] = &cpu::skipInstruction<absolute>;
+    for (int op : {0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC}) t[op] = &cpu::skipInstruction<absoluteX>;
+
+    t[0x10] = &cpu::branchInstruction<&cpu::flagN, 0>;
+    t[0x30] = &cpu::branchInstruction<&cpu::flagN, 1>;
+    t[0x50] = &cpu::branchInstruction<&cpu::flagV, 0>;
+    t[0x70] = &cpu::branchInstruction<&cpu::flagV, 1>;
+    t[0x90] = &cpu::branchInstruction<&cpu::flagC, 0>;
+    t[0xB0] = &cpu::branchInstruction<&cpu::flagC, 1>;
+    t[0xD0] = &cpu::branchInstruction<&cpu::flagZ, 0>;
+    t[0xF0] = &cpu::branchInstruction<&cpu::flagZ, 1>;
+
+    t[0x48] = &cpu::pha;
+    t[0x08] = &cpu::php;
+    t[0x68] = &cpu::pla;
+    t[0x28] = &cpu::plp;
+    t[0x4C] = &cpu::jmpAbsolute;
+    t[0x6C] = &cpu::jmpIndirect;
+    t[0x20] = &cpu::jsr;
+    t[0x60] = &cpu::rts;
+    t[0x40] = &cpu::rti;
+    t[0x00] = &cpu::brk;
+}

@@ -1,0 +1,68 @@
+#include "core/emulation.h"
+
+#include <algorithm>
+
+#include "core/apu.h"
+#include "core/cpu.h"
+#include "core/gameSession.h"
+#include "core/globals.h"
+#include "core/mapper.h"
+#include "core/ppu.h"
+
+void createGameObjects() {
+    gCpu = new cpu();
+    gPpu = new ppu();
+    gApu = new apu();
+}
+
+void destroyGameObjects() {
+    delete gApu;
+    gApu = nullptr;
+    delete gPpu;
+    gPpu = nullptr;
+    delete gCpu;
+    gCpu = nullptr;
+}
+
+void resetGameObjects() {
+    gCpu->reset();
+    gPpu->reset();
+    gPpu->spriteOverflow = 0;
+    gPpu->sprite0Hit = 0;
+    gPpu->oamAddr = 0;
+    gApu->reset();
+}
+
+void cpuStep(float dotsPerCpuCycle) {
+    cpu& c = *gCpu;
+    ppu& p = *gPpu;
+    c.fetchOpcode();
+    const uint32_t target = static_cast<uint32_t>(static_cast<float>(c.cycles) * dotsPerCpuCycle);
+    while (p.dotCounter < target) p.stepDot();
+    gApu->run(c.cycles);
+    gMapper->cpuClock(c.cycles);
+    c.executeOpcode();
+    if (p.nmiPending) {
+        c.nmi();
+        p.nmiPending = 0;
+    }
+}
+
+uint32_t frameEnd() {
+    cpu& c = *gCpu;
+    ppu& p = *gPpu;
+    apu& a = *gApu;
+    p.frameComplete = 0;
+    // A whole number of 341-cycle units that every counter has passed, so none of them
+    // moves relative to another and none can wrap below zero.
+    const uint32_t common = std::min({c.cycles, a.cycles, p.dotCounter / 3});
+    const uint32_t removed = common / 341 * 341;
+    c.cycles -= removed;
+    a.cycles -= removed;
+    p.dotCounter -= 3 * removed;
+    gMapper->frameEnd(removed);
+    serveStateRequests();
+    return removed;
+}
+
+void irqStep() { gCpu->irq(); }

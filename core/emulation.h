@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+// The emulation pass, shared by the game session, the ROM runner and the benchmark so
+// that all of them drive the CPU, PPU, APU and mapper in the same order.
+
+// Creates the cpu, ppu and apu in this order into their globals (needs gSysMemory).
+void createGameObjects();
+// Deletes the apu, ppu and cpu in this order and clears their pointers.
+void destroyGameObjects();
+// Power-on state for a game start: cpu, then ppu (with its overflow and hit flags and
+// OAM address cleared), then apu. Needs the cartridge's mapper for the reset vector.
+void resetGameObjects();
+
+// The CPU step of a pass: fetch, PPU catch-up, APU and mapper catch-up, the handler
+// (or nothing in a DMA stall pass), then a pending NMI.
+void cpuStep(float dotsPerCpuCycle = 3.0f);
+
+// The frame end after a drawn frame, the part that does not depend on drawing: the
+// frame is no longer complete, the three counters drop by R = 341 x floor(min(CPU
+// cycles, APU cycles, dots / 3) / 341) (3R for the dots) and the mapper hears of R.
+// Returns R.
+uint32_t frameEnd();
+
+// The interrupt step of a pass: takes a raised IRQ unless the I flag masks it.
+void irqStep();

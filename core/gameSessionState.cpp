@@ -1,0 +1,167 @@
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+#include "core/apu.h"
+#include "core/cartridge.h"
+#include "core/cpu.h"
+#include "core/gameSession.h"
+#include "core/globals.h"
+#include "core/mapper.h"
+#include "core/ppu.h"
+#include "core/stateIo.h"
+#include "core/sysMemory.h"
+
+namespace {
+
+enum statePart { chrRamPart, prgRamPart, spareRamPart, memoryPart, mapperPart, cpuPart, ppuPart, apuPart, partCount };
+
+// Where each part ends in a captured state; an absent part is empty.
+using partEnds = std::array<size_t, partCount>;
+
+bool gameRunning() {
+    return gCartridge && gCartridge->loaded && gSysMemory && gMapper && gCpu && gPpu && gApu;
+}
+
+std::vector<uint8_t> capture(partEnds& ends) {
+    if (!gameRunning()) return {};
+    cartridge& cart = *gCartridge;
+    stateWriter out;
+    if (cart.chrBanks == 0) out.bytes(cart.chrRam.data(), cart.chrRam.size());
+    ends[chrRamPart] = out.data.size();
+    out.bytes(cart.prgRam.data(), cart.prgRam.size());
+    ends[prgRamPart] = out.data.size();
+    out.bytes(cart.spareRam.data(), cart.spareRam.size());
+    ends[spareRamPart] = out.data.size();
+    gSysMemory->stateFields(out);
+    ends[memoryPart] = out.data.size();
+    gMapper->saveState(out);
+    ends[mapperPart] = out.data.size();
+    gCpu->saveState(out);
+    ends[cpuPart] = out.data.size();
+    gPpu->saveState(out);
+    ends[ppuPart] = out.data.size();
+    gApu->saveState(out);
+    ends[apuPart] = out.data.size();
+    return std::move(out.data);
+}
+
+// The reader copies all of a RAM or nothing, and the slice is exactly the RAM's size.
+// The RAMs are copied in place: the mapper holds pointers into them.
+bool loadRam(std::vector<uint8_t>& ram, stateReader& in) {
+    in.bytes(ram.data(), ram.size());
+    return in.valid();
+}
+
+bool loadMemory(stateReader& in) {
+    sysMemory staging = *gSysMemory;
+    staging.stateFields(in);
+    for (uint8_t table : staging.nametableMap) in.check(table < 4);
+    if (!in.valid()) return false;
+    *gSysMemory = staging;
+    return true;
+}
+
+// Each part commits only when it is valid; the APU takes the lock the sound hook
+// holds while it replaces its fields.
+bool loadPart(int part, stateReader& in) {
+    cartridge& cart = *gCartridge;
+    switch (part) {
+        case chrRamPart: return cart.chrBanks != 0 || loadRam(cart.chrRam, in);
+        case prgRamPart: return loadRam(cart.prgRam, in);
+        case spareRamPart: return loadRam(cart.spareRam, in);
+        case memoryPart: return loadMemory(in);
+        case mapperPart: return gMapper->loadState(in);
+        case cpuPart: return gCpu->loadState(in);
+        case ppuPart: return gPpu->loadState(in);
+        case apuPart: return gApu->loadState(in);
+        default: return false;
+    }
+}
+
+// Loads the parts in file order; when one is refused, the parts already taken are
+// loaded again from the snapshot (a valid state by construction). The order matters
+// for the roll-back too: a mapper may set its mirroring from the restored memory.
+// The APU is the last part and commits all or nothing, so it never needs rolling back.
+bool loadParts(const uint8_t* data, const partEnds& ends, const std::vector<uint8_t>& snapshot) {
+    size_t begin = 0;
+    for (int part = 0; part < partCount; ++part) {
+        stateReader in(data + begin, ends[part] - begin);
+        if (!loadPart(part, in)) {
+            size_t undoBegin = 0;
+            for (int undo = 0; undo < part; ++undo) {
+                stateReader again(snapshot.data() + undoBegin, ends[undo] - undoBegin);
+                loadPart(undo, again);
+                undoBegin = ends[undo];
+            }
+            return false;
+        }
+        begin = ends[part];
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> captureGameState() {
+    partEnds ends;
+    return capture(ends);
+}
+
+bool restoreGameState(const uint8_t* data, size_t size) {
+    partEnds ends;
+    const std::vector<uint8_t> snapshot = capture(ends);
+    if (snapshot.empty() || size != snapshot.size()) return false;
+    return loadParts(data, ends, snapshot);
+}
+
+std::string gameSession::statePath() const {
+    if (!stateFile.empty()) return stateFile;
+    return gCartridge ? gCartridge->statePath() : std::string();
+}
+
+bool gameSession::saveState() {
+    saveRequest = false;
+    const std::vector<uint8_t> state = captureGameState();
+    if (state.empty()) return false;
+    // Written beside the old file and renamed over it, so a failed save never
+    // destroys the state the player already has.
+    const std::string target = statePath();
+    const std::string temporary = target + ".tmp";
+    bool written;
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) return false;
+        file.write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
+        file.close();
+        written = !file.fail();
+    }
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool gameSession::loadState() {
+    loadRequest = false;
+    std::ifstream file(statePath(), std::ios::binary | std::ios::ate);
+    if (!file) return false;
+    partEnds ends;
+    const std::vector<uint8_t> snapshot = capture(ends);
+    // A file of another mapper class, of the other CHR kind or a truncated one has
+    // another size: refused before anything is read.
+    if (snapshot.empty() || file.tellg() != static_cast<std::streamoff>(snapshot.size())) return false;
+    std::vector<uint8_t> data(snapshot.size());
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (static_cast<size_t>(file.gcount()) != data.size()) return false;
+    return loadParts(data.data(), ends, snapshot);
+}
+
+void serveStateRequests() {
+    gameSession* session = gGameSession;
+    if (!session) return;
+    if (session->loadRequest) session->loadState();
+    if (session->saveRequest) session->saveState();
+}

@@ -1,0 +1,38 @@
+#include "core/mappers/mapper0.h"
+
+mapper0::mapper0() {
+    setMirroring(cart.verticalMirroring ? mirroring::vertical : mirroring::horizontal);
+    prgWindow1 = bankOffset(1, 0x4000, prgSize);
+}
+
+void mapper0::cpuWrite(uint16_t address, uint8_t value) {
+    if (address >= 0x6000 && address < 0x8000) prgRamWrite(address, value);
+}
+
+uint8_t mapper0::cpuRead(uint16_t address, bool dataRead) {
+    if (address >= 0x8000)
+        return prgRead((address < 0xC000 ? prgWindow0 : prgWindow1) + (address & 0x3FFF), dataRead);
+    if (address >= 0x6000) return prgRamRead(address);
+    return 0;
+}
+
+void mapper0::ppuWrite(uint16_t address, uint8_t value) {
+    if (hasChrRam && address < 0x2000) chrRamWrite(address, value);
+}
+
+uint8_t mapper0::ppuRead(uint16_t address) {
+    if (address >= 0x2000) return 0;
+    return hasChrRam ? chrRamRead(address) : chr[address];
+}
+
+void mapper0::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
+                           uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
+    uint32_t a = patternByteAddress(address, row, lowPlane);
+    if (hasChrRam) {
+        fetchChrRam(a, pattern, tileId, chrAddress);
+        return;
+    }
+    a &= 0x1FFF;
+    pattern = chr[a];
+    tileId = static_cast<int32_t>(a >> 4);
+}

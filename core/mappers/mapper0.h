@@ -1,0 +1,19 @@
+#pragma once
+#include "core/mapper.h"
+
+// NROM: 16 or 32 KB of PRG ROM, 8 KB of CHR, no bank switching.
+class mapper0 : public mapper {
+public:
+    mapper0();
+
+    void cpuWrite(uint16_t address, uint8_t value) override;
+    uint8_t cpuRead(uint16_t address, bool dataRead) override;
+    void ppuWrite(uint16_t address, uint8_t value) override;
+    uint8_t ppuRead(uint16_t address) override;
+    void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
+                      uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
+
+    // 16 KB ROMs mirror the first bank at $C000, so both windows are 0 then.
+    uint32_t prgWindow0 = 0;
+    uint32_t prgWindow1 = 0;
+};

@@ -1,0 +1,146 @@
+#include "core/mappers/mapper1.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t prgBankSize = 0x4000;
+constexpr uint32_t chrBankSize = 0x1000;
+
+}  // namespace
+
+mapper1::mapper1() {
+    regs.registers[0] = cart.verticalMirroring ? 2 : 3;
+    setMirroring(cart.verticalMirroring ? mirroring::vertical : mirroring::horizontal);
+    updateWindows();
+}
+
+void mapper1::mirroringFromControl(uint8_t control) {
+    static const mirroring modes[4] = {mirroring::oneScreenA, mirroring::oneScreenB,
+                                       mirroring::vertical, mirroring::horizontal};
+    setMirroring(modes[control & 3]);
+}
+
+void mapper1::applyControl(uint8_t control) {
+    mirroringFromControl(control);
+    regs.chr8kMode = (control & 0x10) ? 0 : 1;
+    regs.prg32kMode = (control & 0x08) ? 0 : 1;
+    regs.prgFixFirst = (control & 0x04) ? 0 : 1;
+}
+
+void mapper1::updateWindows() {
+    if (hasChrRam) {
+        chrWindow0 = 0;
+        chrWindow1 = chrBankSize;
+    } else if (regs.chr8kMode) {
+        int32_t even = regs.chrBank0 & 0x1E;
+        chrWindow0 = bankOffset(even, chrBankSize, chrSize);
+        chrWindow1 = bankOffset(even + 1, chrBankSize, chrSize);
+    } else {
+        chrWindow0 = bankOffset(regs.chrBank0, chrBankSize, chrSize);
+        chrWindow1 = bankOffset(regs.chrBank1, chrBankSize, chrSize);
+    }
+
+    if (regs.prg32kMode) {
+        int32_t even = regs.prgBank & 0x0E;
+        prgWindow0 = bankOffset(even, prgBankSize, prgSize);
+        prgWindow1 = bankOffset(even + 1, prgBankSize, prgSize);
+    } else if (regs.prgFixFirst) {
+        prgWindow0 = 0;
+        prgWindow1 = bankOffset(regs.prgBank, prgBankSize, prgSize);
+    } else {
+        prgWindow0 = bankOffset(regs.prgBank, prgBankSize, prgSize);
+        // The fixed bank is the last of the first 256 KB.
+        prgWindow1 = bankOffset(std::min<int32_t>(cart.prgBanks, 16) - 1, prgBankSize, prgSize);
+    }
+}
+
+void mapper1::cpuWrite(uint16_t address, uint8_t value) {
+    if (address >= 0x8000) {
+        if (value & 0x80) {
+            regs.registers[0] |= 0x0C;
+            regs.shiftValue = 0;
+            regs.shiftCount = 0;
+            applyControl(regs.registers[0]);
+            updateWindows();
+            return;
+        }
+        if (regs.shiftCount >= 5) return;
+        regs.shiftValue |= static_cast<uint8_t>((value & 1) << regs.shiftCount);
+        if (++regs.shiftCount < 5) return;
+        uint8_t v = regs.shiftValue;
+        int r = (address >> 13) & 3;
+        regs.registers[r] = v;
+        switch (r) {
+        case 0: applyControl(v); break;
+        case 1: regs.chrBank0 = v & 0x1F; break;
+        case 2: regs.chrBank1 = v & 0x1F; break;
+        default:
+            regs.prgRamDisabled = (v >> 4) & 1;
+            regs.prgBank = v & 0x0F;
+            break;
+        }
+        updateWindows();
+        regs.shiftValue = 0;
+        regs.shiftCount = 0;
+    } else if (address >= 0x6000 && !regs.prgRamDisabled) {
+        prgRamWrite(address, value);
+    }
+}
+
+uint8_t mapper1::cpuRead(uint16_t address, bool dataRead) {
+    if (address >= 0x8000)
+        return prgRead(((address & 0x4000) ? prgWindow1 : prgWindow0) + (address & 0x3FFF), dataRead);
+    if (address >= 0x6000 && !regs.prgRamDisabled) return prgRamRead(address);
+    return 0;
+}
+
+void mapper1::ppuWrite(uint16_t address, uint8_t value) {
+    if (hasChrRam && address < 0x2000) chrRamWrite(address, value);
+}
+
+uint8_t mapper1::ppuRead(uint16_t address) {
+    if (address >= 0x2000) return 0;
+    if (hasChrRam) return chrRamRead(address);
+    return chr[((address & 0x1000) ? chrWindow1 : chrWindow0) + (address & 0x0FFF)];
+}
+
+void mapper1::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
+                           uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
+    uint32_t byteAddress = patternByteAddress(address, row, lowPlane);
+    if (hasChrRam) {
+        fetchChrRam(byteAddress, pattern, tileId, chrAddress);
+        return;
+    }
+    // The window follows the tile's address; a long row wraps inside that window.
+    uint32_t tileAddress = byteAddress - (row >= 8 ? row - 8 : row);
+    uint32_t offset = ((tileAddress & 0x1000) ? chrWindow1 : chrWindow0) + (byteAddress & 0x0FFF);
+    pattern = chr[offset];
+    tileId = static_cast<int32_t>(offset >> 4);
+}
+
+void mapper1::saveState(stateWriter& out) { stateFields(out); }
+
+bool mapper1::stagedValid() const {
+    uint32_t chrMemory = hasChrRam ? static_cast<uint32_t>(cart.chrRam.size()) : chrSize;
+    bool ok = regs.shiftCount <= 5 && regs.shiftValue < 0x20 && regs.chrBank0 < 0x20 &&
+              regs.chrBank1 < 0x20 && regs.prgBank < 0x10 && lastPrgOffsetValid(lastPrgOffset) &&
+              windowValid(chrWindow0, chrBankSize, chrMemory) &&
+              windowValid(chrWindow1, chrBankSize, chrMemory) &&
+              windowValid(prgWindow0, prgBankSize, prgSize) &&
+              windowValid(prgWindow1, prgBankSize, prgSize);
+    for (uint8_t r : regs.registers) ok = ok && r < 0x20;
+    return ok;
+}
+
+bool mapper1::loadState(stateReader& in) {
+    mapper1 staged(*this);
+    staged.stateFields(in);
+    if (!in.valid() || !staged.stagedValid()) return false;
+    regs = staged.regs;
+    lastPrgOffset = staged.lastPrgOffset;
+    // The mode flags come from the file on their own, as they may lag the control register.
+    mirroringFromControl(regs.registers[0]);
+    updateWindows();
+    return true;
+}

@@ -1,0 +1,232 @@
+#include "core/bus.h"
+#include "core/globals.h"
+#include "core/mapper.h"
+#include "core/ppu.h"
+#include "core/renderer.h"
+#include "core/sysMemory.h"
+
+// Dot 0 of a visible line with rendering on: the line's pixel counters start and
+// the sprites evaluated on the previous line become this line's sprites.
+inline void ppu::lineSetUp() {
+    bgColumn = 0;
+    bgFineCounter = fineX;
+    const uint8_t* secondary = gSysMemory->secondaryOam;
+    activeSlots = 0;
+    for (int s = 0; s < 8; ++s) {
+        spritePixelCounters[s] = 0;
+        for (int b = 0; b < 4; ++b) lineSprites[s][b] = secondary[s * 4 + b];
+        if (lineSprites[s][0] != 0xFF) activeSlots |= static_cast<uint8_t>(1 << s);
+    }
+}
+
+inline void ppu::pixelDot() {
+    const uint16_t d = dot;
+    if ((d & 7) == 0 && gRenderer) gRenderer->emitBackgroundTile(scanline, static_cast<uint8_t>(d >> 3));
+    if (d == 0) lineSetUp();
+
+    if (activeSlots) {
+        if (gRenderer) {
+            for (int s = 0; s < 8; ++s)
+                if ((activeSlots >> s & 1) && lineSprites[s][3] == 0 && spritePixelCounters[s] == 0)
+                    gRenderer->emitSpriteRow(scanline, d, static_cast<uint8_t>(s));
+        }
+
+        // Only slot 0 can be sprite 0, and being first in slot order it is the
+        // front-most opaque sprite whenever its own pixel is opaque. Its row must lie
+        // inside the sprite: line 0 shows sprites whose rows were fetched against line 261.
+        if (sprite0ThisLine && (activeSlots & 1) && !sprite0Hit && !sprite0HitThisFrame &&
+            lineSprites[0][3] == 0 && spritePixelCounters[0] < 8 && spriteRows[0] < spriteHeight &&
+            bgOn && spritesOn && d < 255 && (d >= 8 || (bgLeft && spritesLeft))) {
+            const uint8_t c = static_cast<uint8_t>(spritePixelCounters[0]);
+            const int sb = (lineSprites[0][2] & 0x40) ? c : 7 - c;
+            const int spritePixel = ((spritePatterns[0][1] >> sb & 1) << 1) | (spritePatterns[0][0] >> sb & 1);
+            const int bb = 7 - bgFineCounter;
+            const int bgPixel = ((linePatterns[bgColumn][1] >> bb & 1) << 1) | (linePatterns[bgColumn][0] >> bb & 1);
+            if (spritePixel && bgPixel) sprite0Hit = sprite0HitThisFrame = 1;
+        }
+
+        for (int s = 0; s < 8; ++s) {
+            if (!(activeSlots >> s & 1)) continue;
+            if (lineSprites[s][3]) --lineSprites[s][3];
+            else ++spritePixelCounters[s];
+        }
+    }
+
+    if (++bgFineCounter == 8) {
+        ++bgColumn;
+        bgFineCounter = 0;
+    }
+}
+
+inline void ppu::evaluationDot() {
+    const uint16_t d = dot;
+    if (d >= 256) {
+        if (d == 256) sprite0ThisLine = sprite0NextLine;
+        return;
+    }
+    uint8_t* secondary = gSysMemory->secondaryOam;
+    if (d & 1) {
+        if (evalWriting) {
+            // The index never passes 31 while writing; the test keeps a loaded part harmless.
+            if (evalCopyCount > 0 && evalSecondaryIndex < 32) secondary[evalSecondaryIndex++] = oamLatch;
+        } else {
+            // After eight sprites the index stands at 32; the read wraps to the first byte.
+            oamLatch = secondary[evalSecondaryIndex & 31];
+        }
+        if (evalCopyCount && --evalCopyCount == 0) {
+            evalSeekingY = 1;
+            if (evalFound == 8) evalWriting = 0;
+        }
+        return;
+    }
+    if (d == 0) {
+        evalWriting = 1;
+        evalOamIndex = 0;
+        evalSecondaryIndex = 0;
+        sprite0NextLine = 0;
+        evalFound = 0;
+        evalSeekingY = 1;
+        evalInRange = 0;
+        evalCopyCount = 32;
+    }
+    if (d < 64) {
+        oamLatch = 0xFF;
+        return;
+    }
+    if (evalOamIndex >= 256) return;
+    if (d == 64) evalSecondaryIndex = 0;
+    oamLatch = gSysMemory->oam[evalOamIndex];
+    if (!evalSeekingY) {
+        ++evalOamIndex;
+        return;
+    }
+    evalInRange = oamLatch <= scanline && scanline < oamLatch + spriteHeight;
+    if (evalInRange) {
+        if (evalFound < 8) {
+            if (evalFound == 0 && evalOamIndex == 0) sprite0NextLine = 1;
+            ++evalFound;
+        } else {
+            spriteOverflow = 1;
+        }
+        evalSeekingY = 0;
+        evalCopyCount = 4;
+        ++evalOamIndex;
+    } else if (evalFound < 8) {
+        evalOamIndex = static_cast<uint16_t>(evalOamIndex + 4);
+    } else {
+        // The hardware's overflow search bug: sprite number and byte number both
+        // advance, the byte number wrapping within the sprite without a carry.
+        evalOamIndex = static_cast<uint16_t>((((evalOamIndex >> 2) + 1) << 2) | ((evalOamIndex + 1) & 3));
+    }
+}
+
+inline void ppu::incrementY() {
+    uint16_t fy = static_cast<uint16_t>(((v >> 12) & 7) + 1);
+    if (fy == 8) {
+        fy = 0;
+        const uint16_t coarseY = (v >> 5) & 0x1F;
+        if (coarseY == 31) v &= 0xFC1F;
+        else if (coarseY == 29) v = (v & 0x0800) ? (v & 0xF41F) : ((v & 0xFC1F) | 0x0800);
+        else v = static_cast<uint16_t>(v + 0x20);
+    }
+    fineY = static_cast<uint8_t>(fy);
+    v = static_cast<uint16_t>((fy << 12) | (v & 0x0FFF));
+}
+
+inline void ppu::fetchDot() {
+    const uint16_t d = dot;
+    if (d < 256 || (d >= 320 && d < 336)) {
+        const uint8_t c = fetchColumn;
+        switch (d & 7) {
+        case 1: lineTiles[c] = ppuBusRead(fetchAddress); break;
+        case 3:
+            linePalettes[c] = gMapper->attributePalette(
+                (fetchAddress >> 10) & 1, (fetchAddress >> 11) & 1, fetchAddress & 0x1F, (fetchAddress >> 5) & 0x1F);
+            break;
+        case 5:
+            gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, true,
+                                  linePatterns[c][0], lineTileIds[c], lineChrAddresses[c]);
+            break;
+        case 7:
+            gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, false,
+                                  linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
+            fetchColumn = static_cast<uint8_t>(c + 1);
+            if ((fetchAddress & 0x1F) == 0x1F)
+                fetchAddress = (fetchAddress & 0x0400) ? (fetchAddress & 0xFBE0) : ((fetchAddress & 0xFFE0) | 0x0400);
+            else
+                ++fetchAddress;
+            break;
+        default: break;
+        }
+        return;
+    }
+    if (d >= 320) return;
+    if (d == 256) {
+        spriteFetchIndex = 0;
+        incrementY();
+    } else if (d == 257) {
+        v = static_cast<uint16_t>((v & ~0x041F) | (t & 0x041F));
+    }
+    const int phase = d & 7;
+    if ((phase != 5 && phase != 7) || spriteFetchIndex >= 8) return;
+    const uint8_t s = spriteFetchIndex;
+    const uint8_t* entry = gSysMemory->secondaryOam + s * 4;
+    const uint8_t tile = entry[1];
+    if (phase == 5) {
+        spriteRows[s] = static_cast<uint8_t>((entry[2] & 0x80) ? entry[0] + spriteHeight - scanline - 1
+                                                              : scanline - entry[0]);
+    }
+    const uint16_t address = tallSprites ? static_cast<uint16_t>(((tile & 1) << 12) | ((tile & 0xFE) << 4))
+                                         : static_cast<uint16_t>((tile << 4) | spritePatternBase);
+    gMapper->fetchPattern(address, spriteRows[s], phase == 5, spritePatterns[s][phase == 5 ? 0 : 1],
+                          spriteTileIds[s], spriteChrAddresses[s]);
+    if (phase == 7) ++spriteFetchIndex;
+}
+
+void ppu::stepDot() {
+    if (scanline < 240) {
+        if (dot == 0) {
+            if (scanline == 0) {
+                if (gRenderer) gRenderer->beginFrame();
+                ++frameCounter;
+                sprite0HitThisFrame = 0;
+            }
+            if (gRenderer) gRenderer->beginLine(scanline);
+        }
+        if (renderingOn) {
+            if (dot < 256) pixelDot();
+            evaluationDot();
+            if (dot == 320) {
+                fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
+                fetchColumn = 0;
+            }
+            fetchDot();
+        } else if (dot == 320) {
+            fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
+            fetchColumn = 0;
+        }
+    } else {
+        if (scanline == 261) {
+            if (dot == 0) vblank = spriteOverflow = sprite0Hit = 0;
+            if (renderingOn && dot == 304) {
+                v = static_cast<uint16_t>((v & 0x041F) | (t & 0xFBE0));
+                fineY = (v >> 12) & 7;
+            }
+        }
+        if (dot == 320) {
+            fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
+            fetchColumn = 0;
+        }
+        if (scanline == 261 && renderingOn) fetchDot();
+        else if (scanline == 240 && dot == 340) vblank = 1;
+    }
+
+    if (++dot == 341) {
+        dot = 0;
+        if (++scanline == 240) frameComplete = 1;
+        else if (scanline == 262) scanline = 0;
+    }
+    if (nmiEnable && vblank && !vblankPrev) nmiPending = 1;
+    vblankPrev = vblank;
+    ++dotCounter;
+}

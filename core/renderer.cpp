@@ -1,0 +1,3 @@
+#include "core/renderer.h"
+
+renderer* gRenderer = nullptr;

@@ -1,0 +1,116 @@
+#include "core/softwarePicture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/palette.h"
+#include "core/ppu.h"
+#include "core/sysMemory.h"
+
+namespace {
+
+constexpr uint8_t flagBgLeft = 1, flagSpritesLeft = 2, flagGreyscale = 32;
+
+uint32_t grey(uint32_t rgba) {
+    const uint32_t sum = (rgba >> 24) + ((rgba >> 16) & 0xFF) + ((rgba >> 8) & 0xFF);
+    const uint32_t g = (sum + 1) / 3;  // rounded, as a float channel stored in 8 bits
+    return g << 24 | g << 16 | g << 8 | 0xFF;
+}
+
+}  // namespace
+
+softwarePicture::softwarePicture() {
+    std::memset(lineFlags, 0, sizeof lineFlags);
+    std::memset(lineXOffsets, 255, sizeof lineXOffsets);
+    std::memset(cells, transparent, sizeof cells);
+}
+
+void softwarePicture::beginFrame() { spriteRowCount = 0; }
+
+void softwarePicture::beginLine(uint16_t line) {
+    const ppu& p = *gPpu;
+    lineFlags[line] = static_cast<uint8_t>(p.bgLeft | p.spritesLeft << 1 | p.emphasisRed << 2 |
+                                           p.emphasisGreen << 3 | p.emphasisBlue << 4 | p.greyscale << 5);
+    if (p.bgOn) lineXOffsets[line] = p.fineX;
+}
+
+void softwarePicture::storeCell(uint16_t line, int cell, int column) {
+    const ppu& p = *gPpu;
+    const uint8_t* palette = gSysMemory->paletteRam + 4 * (p.linePalettes[column] & 3);
+    const uint8_t low = p.linePatterns[column][0], high = p.linePatterns[column][1];
+    for (int i = 0; i < 8; ++i) {
+        const int b = 7 - i;
+        const int value = ((high >> b & 1) << 1) | (low >> b & 1);
+        cells[line][cell][i] = value ? (palette[value] & 63) : transparent;
+    }
+}
+
+void softwarePicture::emitBackgroundTile(uint16_t line, uint8_t column) {
+    if (!gPpu->bgOn) {
+        lineXOffsets[line] = 255;
+        return;
+    }
+    storeCell(line, column, column);
+    if (column == 31) storeCell(line, 32, 32);
+}
+
+void softwarePicture::emitSpriteRow(uint16_t line, uint16_t dot, uint8_t slot) {
+    const ppu& p = *gPpu;
+    if (p.spriteRows[slot] >= p.spriteHeight || !p.spritesOn || spriteRowCount >= maxSpriteRows) return;
+    const uint8_t attributes = p.lineSprites[slot][2];
+    const uint8_t* palette = gSysMemory->paletteRam + 16 + 4 * (attributes & 3);
+    const uint8_t low = p.spritePatterns[slot][0], high = p.spritePatterns[slot][1];
+    spriteRow& row = spriteRows[spriteRowCount++];
+    row.line = static_cast<uint8_t>(line);
+    row.depth = static_cast<uint8_t>(((attributes & 0x20) ? 11 : 1) + slot);
+    row.x = dot;
+    for (int i = 0; i < 8; ++i) {
+        const int b = (attributes & 0x40) ? i : 7 - i;
+        const int value = ((high >> b & 1) << 1) | (low >> b & 1);
+        row.colours[i] = value ? (palette[value] & 63) : transparent;
+    }
+}
+
+void softwarePicture::compose(uint32_t* pixels) const {
+    // Per pixel, the front-most sprite of each kind: depth in the high byte, colour low.
+    std::vector<uint16_t> front(width * height, 0xFFFF), behind(width * height, 0xFFFF);
+    for (int r = 0; r < spriteRowCount; ++r) {
+        const spriteRow& row = spriteRows[r];
+        const bool leftShown = lineFlags[row.line] & flagSpritesLeft;
+        std::vector<uint16_t>& layer = row.depth >= 11 ? behind : front;
+        for (int i = 0; i < 8; ++i) {
+            const int x = row.x + i;
+            if (x >= width || row.colours[i] == transparent || (x < 8 && !leftShown)) continue;
+            uint16_t& top = layer[row.line * width + x];
+            const uint16_t candidate = static_cast<uint16_t>(row.depth << 8 | row.colours[i]);
+            if (candidate < top) top = candidate;
+        }
+    }
+
+    uint32_t clear = defaultPalette[gSysMemory->backgroundColour & 63];
+    if (gPpu->greyscale) clear = grey(clear);
+    for (int line = 0; line < height; ++line) {
+        const uint8_t flags = lineFlags[line];
+        const uint8_t offset = lineXOffsets[line];
+        for (int x = 0; x < width; ++x) {
+            const int at = line * width + x;
+            uint8_t colour = transparent;
+            if (front[at] != 0xFFFF) {
+                colour = front[at] & 0xFF;
+            } else {
+                if (offset != 255 && (x >= 8 || (flags & flagBgLeft))) {
+                    const int p = x + offset;
+                    colour = cells[line][p >> 3][p & 7];
+                }
+                if (colour == transparent && behind[at] != 0xFFFF) colour = behind[at] & 0xFF;
+            }
+            if (colour == transparent) {
+                pixels[at] = clear;
+            } else {
+                const uint32_t rgba = defaultPalette[colour];
+                pixels[at] = (flags & flagGreyscale) ? grey(rgba) : rgba;
+            }
+        }
+    }
+}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "core/apu.h"
+#include "core/globals.h"
+
+namespace {
+
+constexpr int oneSecond = 44100;
+constexpr uint16_t silence = 32768;
+
+class apuSynthesis : public ::testing::Test {
+protected:
+    std::unique_ptr<apu> unit = std::make_unique<apu>();
+    void SetUp() override {
+        unit->reset();
+        prepareApuOutput(*unit, 44100);
+    }
+    void write(uint16_t address, uint8_t value) { unit->writeRegister(address & 0x1F, value); }
+
+    // Calls the hook with mixer-sized buffers and returns the left channel.
+    std::vector<uint16_t> render(int frames) {
+        std::vector<uint16_t> left;
+        std::vector<uint8_t> buffer(4096);
+        while (frames > 0) {
+            const int n = std::min(frames, 1024);
+            synthesise(*unit, buffer.data(), n * 4);
+            for (int i = 0; i < n; ++i) {
+                const uint16_t l = static_cast<uint16_t>(buffer[4 * i] | buffer[4 * i + 1] << 8);
+                const uint16_t r = static_cast<uint16_t>(buffer[4 * i + 2] | buffer[4 * i + 3] << 8);
+                EXPECT_EQ(l, r);
+                left.push_back(l);
+            }
+            frames -= n;
+        }
+        return left;
+    }
+    void pulse1(uint8_t control, uint16_t period) {
+        write(0x4015, 0x01);
+        write(0x4000, control);
+        write(0x4002, period & 0xFF);
+        write(0x4003, static_cast<uint8_t>(0x08 | period >> 8));
+    }
+};
+
+int risingEdges(const std::vector<uint16_t>& s, uint16_t threshold) {
+    int edges = 0;
+    for (size_t i = 1; i < s.size(); ++i)
+        if (s[i - 1] < threshold && s[i] >= threshold) ++edges;
+    return edges;
+}
+
+int changes(const std::vector<uint16_t>& s) {
+    int n = 0;
+    for (size_t i = 1; i < s.size(); ++i) n += s[i] != s[i - 1];
+    return n;
+}
+
+TEST_F(apuSynthesis, pulseOfPeriod253Gives440Hz) {
+    pulse1(0xBF, 253);  // duty 2, constant volume 15
+    const std::vector<uint16_t> s = render(oneSecond);
+    EXPECT_NEAR(risingEdges(s, silence + 1), 440.0, 4.4);
+    // Volume 15 at the pulse weight, scaled into the half range above silence.
+    EXPECT_EQ(*std::max_element(s.begin(), s.end()), 34935);
+    EXPECT_EQ(*std::min_element(s.begin(), s.end()), silence);
+}
+
+TEST_F(apuSynthesis, dutyCyclesSetTheFractionOfHighSamples) {
+    const double expected[4] = {1 / 8.0, 2 / 8.0, 4 / 8.0, 6 / 8.0};
+    for (int duty = 0; duty < 4; ++duty) {
+        SCOPED_TRACE(duty);
+        SetUp();
+        pulse1(static_cast<uint8_t>(duty << 6 | 0x3F), 300);
+        const std::vector<uint16_t> s = render(oneSecond);
+        const auto high = std::count_if(s.begin(), s.end(), [](uint16_t v) { return v > silence; });
+        EXPECT_NEAR(static_cast<double>(high) / s.size(), expected[duty], 0.01);
+    }
+}
+
+TEST_F(apuSynthesis, trianglePitchFollowsItsPeriod) {
+    write(0x4015, 0x04);
+    write(0x4008, 0xFF);
+    write(0x400A, 100);
+    write(0x400B, 0x08);
+    const std::vector<uint16_t> s = render(oneSecond);
+    // Step 8 of 15 on the triangle weight marks the upper half of the wave.
+    EXPECT_NEAR(risingEdges(s, silence + 8 * 557 * 16383 / 55773), 553.8, 5.5);
+}
+
+TEST_F(apuSynthesis, noiseShiftsOncePerTablePeriod) {
+    struct row {
+        uint8_t periodIndex;
+        double expectedChanges;  // a random bit changes at every second shift
+    } rows[] = {{12, 1789773.0 / 762 / 2}, {10, 1789773.0 / 380 / 2}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(int(r.periodIndex));
+        SetUp();
+        write(0x4015, 0x08);
+        write(0x400C, 0x3F);
+        write(0x400E, r.periodIndex);
+        write(0x400F, 0x08);
+        EXPECT_NEAR(changes(render(oneSecond)), r.expectedChanges, r.expectedChanges * 0.1);
+    }
+}
+
+TEST_F(apuSynthesis, shortNoiseModeRepeatsAfterFewStates) {
+    for (uint8_t mode : {uint8_t{0x00}, uint8_t{0x80}}) {
+        SCOPED_TRACE(int(mode));
+        SetUp();
+        write(0x4015, 0x08);
+        write(0x400C, 0x3F);
+        write(0x400E, mode | 0x03);
+        write(0x400F, 0x08);
+        std::set<uint16_t> states;
+        uint8_t frame[4];
+        for (int i = 0; i < 4000; ++i) {
+            synthesise(*unit, frame, 4);
+            states.insert(unit->noiseShift);
+        }
+        if (mode)
+            EXPECT_LE(states.size(), 93u);
+        else
+            EXPECT_GT(states.size(), 1000u);
+    }
+}
+
+TEST_F(apuSynthesis, silentConfigurationsGiveTheMidpoint) {
+    struct row {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint8_t>> writes;
+    } rows[] = {
+        {"all off", {}},
+        {"pulse period 7", {{0x4015, 0x01}, {0x4000, 0x3F}, {0x4002, 0x07}, {0x4003, 0x08}}},
+        {"pulse target beyond $7FF", {{0x4015, 0x01}, {0x4000, 0x3F}, {0x4002, 0x00}, {0x4003, 0x0C}}},
+        {"pulse disabled", {{0x4000, 0x3F}, {0x4002, 0x00}, {0x4003, 0x09}}},
+        {"pulse volume 0", {{0x4015, 0x01}, {0x4000, 0x30}, {0x4002, 0x00}, {0x4003, 0x09}}},
+        {"triangle period 1", {{0x4015, 0x04}, {0x4008, 0xFF}, {0x400A, 0x01}, {0x400B, 0x08}}},
+        {"triangle period 0", {{0x4015, 0x04}, {0x4008, 0xFF}, {0x400A, 0x00}, {0x400B, 0x08}}},
+        {"triangle linear counter 0", {{0x4015, 0x04}, {0x4008, 0x80}, {0x400A, 0x40}, {0x400B, 0x08}}},
+        {"noise disabled", {{0x400C, 0x3F}, {0x400E, 0x03}, {0x400F, 0x08}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        for (const auto& w : r.writes) write(w.first, w.second);
+        const std::vector<uint16_t> s = render(2048);
+        EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](uint16_t v) { return v == silence; }));
+    }
+    // The hook with no running game is silent too.
+    uint8_t buffer[16];
+    apuAudioHook(nullptr, buffer, sizeof buffer);
+    for (int i = 0; i < 16; i += 2) EXPECT_EQ(buffer[i] | buffer[i + 1] << 8, silence);
+}
+
+TEST_F(apuSynthesis, everyChannelAtMaximumStaysInRange) {
+    pulse1(0xFF, 200);
+    write(0x4015, 0x0F);
+    write(0x4004, 0xFF);
+    write(0x4006, 150);
+    write(0x4007, 0x08);
+    write(0x4008, 0xFF);
+    write(0x400A, 60);
+    write(0x400B, 0x08);
+    write(0x400C, 0x3F);
+    write(0x400E, 0x02);
+    write(0x400F, 0x08);
+    unit->sampleAccumulators[apuDmcRing] = 127;
+    unit->storeSample();
+    const std::vector<uint16_t> s = render(oneSecond);
+    EXPECT_EQ(*std::max_element(s.begin(), s.end()), silence + 16383) << "the sum of all weights";
+    EXPECT_GT(*std::min_element(s.begin(), s.end()), silence) << "the DMC alone holds it up";
+}
+
+TEST_F(apuSynthesis, dmcSamplesPlayInOrderAndTheLastRepeats) {
+    for (uint8_t v : {10, 20, 30}) {
+        unit->sampleAccumulators[apuDmcRing] = v;
+        unit->storeSample();
+    }
+    EXPECT_EQ(render(6), (std::vector<uint16_t>{33411, 34054, 34697, 34697, 34697, 34697}));
+    EXPECT_EQ(render(2), (std::vector<uint16_t>{34697, 34697}));
+}
+
+TEST_F(apuSynthesis, backlogBeyondOneBufferIsTrimmed) {
+    for (int i = 0; i < 2000; ++i) {
+        unit->sampleAccumulators[apuDmcRing] = i % 128;
+        unit->storeSample();
+    }
+    const std::vector<uint16_t> s = render(1024);
+    auto level = [](int d) { return static_cast<uint16_t>(silence + d * 219 * 16383 / 55773); };
+    EXPECT_EQ(s.front(), level(976 % 128)) << "the newest 1024 samples are kept";
+    EXPECT_EQ(s.back(), level(1999 % 128));
+    EXPECT_EQ(unit->ringCount(), 1u);
+}
+
+TEST_F(apuSynthesis, silencedPulseRestartsFromPhaseZero) {
+    pulse1(0xFF, 333);
+    const std::vector<uint16_t> first = render(300);
+    write(0x4000, 0xF0);  // constant volume 0
+    render(10);
+    write(0x4000, 0xFF);
+    EXPECT_EQ(render(300), first);
+}
+
+TEST_F(apuSynthesis, hookReachesTheRunningGamesApu) {
+    pulse1(0xBF, 253);
+    gApu = unit.get();
+    std::vector<uint8_t> buffer(4096);
+    apuAudioHook(nullptr, buffer.data(), static_cast<int>(buffer.size()));
+    gApu = nullptr;
+    EXPECT_TRUE(std::any_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b != 0 && b != 0x80; }));
+}
+
+}  // namespace

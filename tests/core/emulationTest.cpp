@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "core/apu.h"
+#include "core/cpu.h"
+#include "core/emulation.h"
+#include "core/mappers/mapper0.h"
+#include "core/ppu.h"
+#include "tests/support/inesBuilder.h"
+
+namespace {
+
+// Mapper 0 that remembers what the frame end told it and the last catch-up target.
+class recordingMapper : public mapper0 {
+public:
+    uint32_t removed = 0xFFFFFFFF;
+    uint32_t clockedTo = 0;
+    void frameEnd(uint32_t cyclesRemoved) override { removed = cyclesRemoved; }
+    void cpuClock(uint32_t cycles) override { clockedTo = cycles; }
+};
+
+class emulationPass : public coreFixture {
+protected:
+    // A 16 KB program at $8000 (mirrored at $C000); NMI at $9000, IRQ at $A000.
+    void load(std::initializer_list<uint8_t> program) {
+        inesBuilder image(1, 1);
+        std::fill(image.prg.begin(), image.prg.end(), 0xEA);  // NOP everywhere
+        std::copy(program.begin(), program.end(), image.prg.begin());
+        const uint8_t vectors[6] = {0x00, 0x90, 0x00, 0x80, 0x00, 0xA0};
+        std::copy(vectors, vectors + 6, image.prg.begin() + 0x3FFA);
+        ASSERT_TRUE(loadImage(image));
+        delete gMapper;
+        gMapper = probe = new recordingMapper();
+        createGameObjects();
+        resetGameObjects();
+    }
+    void TearDown() override {
+        if (gCpu) destroyGameObjects();
+        coreFixture::TearDown();
+    }
+    recordingMapper* probe = nullptr;
+};
+
+TEST_F(emulationPass, gameObjectsAreMadeResetAndDestroyed) {
+    inesBuilder image(1, 1);
+    image.prg[0x3FFC] = 0x34;
+    image.prg[0x3FFD] = 0x92;
+    ASSERT_TRUE(loadImage(image));
+    createGameObjects();
+    ASSERT_TRUE(gCpu && gPpu && gApu);
+    gPpu->spriteOverflow = gPpu->sprite0Hit = 1;
+    gPpu->oamAddr = 9;
+    gApu->cycles = 77;
+    resetGameObjects();
+    EXPECT_EQ(gCpu->pc, 0x9234);
+    EXPECT_EQ(gPpu->scanline, 241);
+    EXPECT_EQ(gPpu->spriteOverflow, 0);
+    EXPECT_EQ(gPpu->sprite0Hit, 0);
+    EXPECT_EQ(gPpu->oamAddr, 0);
+    EXPECT_EQ(gApu->cycles, 0u);
+    destroyGameObjects();
+    EXPECT_TRUE(!gCpu && !gPpu && !gApu);
+}
+
+TEST_F(emulationPass, everyUnitCatchesUpToTheBaseCyclesBeforeTheHandler) {
+    load({0xAD, 0x02, 0x20, 0xEA});  // LDA $2002 (4 base cycles), NOP
+    gPpu->dotCounter = 0;
+    cpuStep();
+    EXPECT_EQ(gPpu->dotCounter, 12u);
+    EXPECT_EQ(gApu->cycles, 4u);
+    EXPECT_EQ(probe->clockedTo, 4u);
+    EXPECT_EQ(gCpu->cycles, 4u);
+    EXPECT_EQ(gCpu->pc, 0x8003);
+    cpuStep();
+    EXPECT_EQ(gPpu->dotCounter, 18u);
+    EXPECT_EQ(gCpu->cycles, 6u);
+}
+
+TEST_F(emulationPass, thePpuTargetIsTruncated) {
+    load({0xEA, 0xEA, 0xEA});
+    cpuStep(2.75f);  // 2 cycles: 5.5 dots
+    EXPECT_EQ(gPpu->dotCounter, 5u);
+    cpuStep(2.75f);  // 4 cycles: 11 dots
+    EXPECT_EQ(gPpu->dotCounter, 11u);
+}
+
+TEST_F(emulationPass, aDmaStallPassRunsNoInstructionButLetsEveryoneCatchUp) {
+    load({0xA9, 0x02, 0x8D, 0x14, 0x40, 0xEA});  // LDA #$02, STA $4014, NOP
+    cpuStep();
+    cpuStep();
+    const uint32_t afterStore = 2 + 513 + 4;
+    EXPECT_EQ(gCpu->cycles, afterStore);
+    EXPECT_EQ(gCpu->dmaStall, 1);
+    EXPECT_EQ(gCpu->pc, 0x8005);
+    EXPECT_LT(gPpu->dotCounter, 3 * afterStore);
+    cpuStep();
+    EXPECT_EQ(gCpu->dmaStall, 0);
+    EXPECT_EQ(gCpu->pc, 0x8005);
+    EXPECT_EQ(gCpu->cycles, afterStore);
+    EXPECT_EQ(gPpu->dotCounter, 3 * afterStore);
+    EXPECT_EQ(gApu->cycles, afterStore);
+    cpuStep();
+    EXPECT_EQ(gCpu->pc, 0x8006);
+}
+
+TEST_F(emulationPass, aPendingNmiIsTakenAfterTheInstruction) {
+    load({0xEA, 0xEA});
+    gPpu->nmiPending = 1;
+    cpuStep();
+    EXPECT_EQ(gPpu->nmiPending, 0);
+    EXPECT_EQ(gCpu->pc, 0x9000);
+    EXPECT_EQ(gCpu->cycles, 2u + 7u);
+}
+
+TEST_F(emulationPass, theIrqStepTakesARaisedLineUnlessMasked) {
+    load({0x58, 0xEA, 0xEA});  // CLI
+    gCpu->irqLine = 1;
+    irqStep();  // the I flag is still set from reset
+    EXPECT_EQ(gCpu->irqLine, 0);
+    EXPECT_EQ(gCpu->pc, 0x8000);
+    cpuStep();
+    gCpu->irqLine = 1;
+    irqStep();
+    EXPECT_EQ(gCpu->pc, 0xA000);
+    EXPECT_EQ(gCpu->irqLine, 0);
+}
+
+TEST_F(emulationPass, frameEndRemovesWhole341CycleUnitsThatEveryCounterHasPassed) {
+    load({0xEA});
+    struct row {
+        uint32_t cpu, apu, dots;
+        uint32_t removed;
+    };
+    const row rows[] = {
+        {30000, 30000, 90000, 29667},
+        {30000, 29999, 90010, 29667},
+        {682, 682, 2045, 341},    // dots / 3 = 681: one unit only
+        {340, 340, 1020, 0},
+        {100, 50000, 300000, 0},  // a counter behind the others is never pushed below zero
+        {1023, 1030, 3069, 1023},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.cpu);
+        gCpu->cycles = r.cpu;
+        gApu->cycles = r.apu;
+        gPpu->dotCounter = r.dots;
+        gPpu->frameComplete = 1;
+        EXPECT_EQ(frameEnd(), r.removed);
+        EXPECT_EQ(probe->removed, r.removed);
+        EXPECT_EQ(gPpu->frameComplete, 0);
+        EXPECT_EQ(gCpu->cycles, r.cpu - r.removed);
+        EXPECT_EQ(gApu->cycles, r.apu - r.removed);
+        EXPECT_EQ(gPpu->dotCounter, r.dots - 3 * r.removed);
+    }
+}
+
+TEST_F(emulationPass, framesRunInStepAcrossFrameEnds) {
+    load({0x4C, 0x00, 0x80});  // JMP $8000
+    int frames = 0;
+    while (frames < 5) {
+        cpuStep();
+        if (gPpu->frameComplete) {
+            frameEnd();
+            ++frames;
+            // The PPU runs at most one instruction ahead of three dots per cycle.
+            EXPECT_LE(gPpu->dotCounter, 3 * gCpu->cycles);
+            EXPECT_GT(gPpu->dotCounter + 3 * 7, 3 * gCpu->cycles);
+            EXPECT_EQ(gApu->cycles, gCpu->cycles);
+            EXPECT_LT(gCpu->cycles, 341u * 100);
+        }
+        irqStep();
+    }
+}
+
+}  // namespace

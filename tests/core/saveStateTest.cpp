@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/apu.h"
+#include "core/cpu.h"
+#include "core/emulation.h"
+#include "core/gameSession.h"
+#include "core/mapper.h"
+#include "core/ppu.h"
+#include "core/renderer.h"
+#include "tests/support/inesBuilder.h"
+#include "tests/support/testRoms.h"
+
+namespace {
+
+// Sizes of the fixed parts, and where the small parts start in a CHR-ROM file.
+constexpr size_t chrRamSize = 16384;
+constexpr size_t fixedSize = 32562;
+constexpr size_t memoryStart = 8192 + 4096;
+constexpr size_t mapperStart = memoryStart + 6469;
+
+// Hashes everything the PPU hands the picture, frame by frame, so two runs that
+// draw the same frames give the same hashes.
+class hashingRenderer : public renderer {
+public:
+    static constexpr uint64_t emptyFrame = 1469598103934665603ull;
+    uint64_t hash = 0;
+
+    void beginFrame() override { hash = emptyFrame; }
+    void beginLine(uint16_t line) override { mix(&line, sizeof line); }
+    void emitBackgroundTile(uint16_t line, uint8_t column) override {
+        const ppu& p = *gPpu;
+        mix(&line, sizeof line);
+        for (int c = column; c <= column + 1; ++c) {
+            mix(&p.lineTiles[c], 1);
+            mix(&p.linePalettes[c], 1);
+            mix(p.linePatterns[c], 2);
+            mix(&p.lineTileIds[c], 4);
+            mix(&p.lineChrAddresses[c], 4);
+        }
+        mix(&p.fineX, 1);
+    }
+    void emitSpriteRow(uint16_t line, uint16_t dot, uint8_t slot) override {
+        const ppu& p = *gPpu;
+        mix(&line, sizeof line);
+        mix(&dot, sizeof dot);
+        const int s = slot & 7;
+        mix(p.spritePatterns[s], 2);
+        mix(p.lineSprites[s], 4);
+        mix(&p.spriteTileIds[s], 4);
+    }
+
+private:
+    void mix(const void* data, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+    }
+};
+
+// A busy little program that touches every part of the state: RAM, PRG RAM, the
+// PPU (name tables, palette, CHR RAM, scroll, OAM DMA), the APU and the mapper
+// registers, all driven by a counter. It sits in every 16 KB bank at $F000, so no
+// bank switch can take it away.
+const uint8_t busyProgram[] = {
+    0x78, 0xD8, 0xA2, 0xFF, 0x9A,        // sei, cld, ldx #$ff, txs
+    0xA9, 0x80, 0x8D, 0x00, 0x20,        // lda #$80, sta $2000
+    0xA9, 0x1E, 0x8D, 0x01, 0x20,        // lda #$1e, sta $2001
+    0xA9, 0x0F, 0x8D, 0x15, 0x40,        // lda #$0f, sta $4015
+    0xE6, 0x10, 0xD0, 0x02, 0xE6, 0x11,  // loop ($f014): inc $10, bne +2, inc $11
+    0xA5, 0x10, 0x65, 0x11, 0x85, 0x12,  // lda $10, adc $11, sta $12
+    0xA6, 0x10,                          // ldx $10
+    0x9D, 0x00, 0x02, 0x9D, 0x00, 0x60,  // sta $0200,x, sta $6000,x
+    0x29, 0x3F, 0x8D, 0x06, 0x20,        // and #$3f, sta $2006
+    0x8E, 0x06, 0x20, 0x8D, 0x07, 0x20,  // stx $2006, sta $2007
+    0xA5, 0x10, 0x29, 0x0F, 0x85, 0x20,  // lda $10, and #$0f, sta $20
+    0xA5, 0x10, 0x29, 0x70, 0x09, 0x80,  // lda $10, and #$70, ora #$80
+    0x85, 0x21,                          // sta $21
+    0xA0, 0x00, 0xA5, 0x12, 0x91, 0x20,  // ldy #0, lda $12, sta ($20),y
+    0xA5, 0x10, 0x29, 0x1F, 0xA8,        // lda $10, and #$1f, tay
+    0xA5, 0x12, 0x99, 0x00, 0x40,        // lda $12, sta $4000,y
+    0x4C, 0x14, 0xF0,                    // jmp loop
+    0x48, 0xE6, 0x13, 0xA5, 0x13,        // nmi ($f054): pha, inc $13, lda $13
+    0x8D, 0x05, 0x20, 0x8D, 0x05, 0x20,  // sta $2005, sta $2005
+    0xA9, 0x02, 0x8D, 0x14, 0x40,        // lda #$02, sta $4014
+    0x68, 0x40,                          // pla, rti
+    0x40,                                // irq ($f066): rti
+};
+
+inesBuilder busyImage(uint8_t mapperNumber, uint8_t chrBanks, uint8_t lowFlags = 0) {
+    inesBuilder image = inesBuilder::forMapper(mapperNumber, 8, chrBanks, lowFlags);
+    const uint8_t vectors[] = {0x54, 0xF0, 0x00, 0xF0, 0x66, 0xF0};
+    for (size_t bank = 0; bank < image.prg.size(); bank += 0x4000) {
+        std::memcpy(&image.prg[bank + 0x3000], busyProgram, sizeof busyProgram);
+        std::memcpy(&image.prg[bank + 0x3FFA], vectors, sizeof vectors);
+    }
+    return image;
+}
+
+// Offset of the first byte where two states differ, or -1.
+long firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return static_cast<long>(std::min(a.size(), b.size()));
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return static_cast<long>(i);
+    return -1;
+}
+
+struct frameRecord {
+    uint64_t picture;
+    std::vector<uint8_t> state;
+};
+
+class saveStateTest : public coreFixture {
+protected:
+    void TearDown() override {
+        stop();
+        coreFixture::TearDown();
+    }
+
+    bool start(const inesBuilder& image, const std::string& name = "game.nes") {
+        stop();
+        return loadImage(image, name) && begin();
+    }
+    bool startRom(const std::string& path) {
+        stop();
+        gCartridge->loadRom(path);
+        if (!gCartridge->loaded || !begin()) return false;
+        // The shared ROM folder gets no state file (and stop() keeps the battery file out).
+        session().stateFile = folder.file("rom.sta");
+        return true;
+    }
+    void stop() {
+        if (gCpu) destroyGameObjects();
+        delete gGameSession;
+        gGameSession = nullptr;
+        gRenderer = nullptr;
+        if (gCartridge) gCartridge->prgRamDirty = false;
+    }
+    gameSession& session() { return *gGameSession; }
+
+    // One frame as the main loop runs it; false when the frame never completes.
+    bool runFrame() {
+        for (int pass = 0; pass < 1000000; ++pass) {
+            cpuStep();
+            const bool complete = gPpu->frameComplete != 0;
+            if (complete) frameEnd();
+            irqStep();
+            if (complete) return true;
+        }
+        return false;
+    }
+    bool runFrames(int n) {
+        for (int i = 0; i < n; ++i)
+            if (!runFrame()) return false;
+        return true;
+    }
+    std::vector<frameRecord> record(int n) {
+        std::vector<frameRecord> frames;
+        for (int i = 0; i < n && runFrame(); ++i) frames.push_back({pictures.hash, captureGameState()});
+        return frames;
+    }
+
+    // Saves at a frame end, runs on, loads at a later frame end: the frames after the
+    // load are the frames after the save.
+    void roundTrip(int warmUp, int n) {
+        ASSERT_TRUE(runFrames(warmUp));
+        session().saveRequest = true;
+        ASSERT_TRUE(runFrame());
+        EXPECT_FALSE(session().saveRequest);
+        ASSERT_TRUE(std::filesystem::exists(session().statePath()));
+        const std::vector<frameRecord> first = record(n);
+        ASSERT_EQ(first.size(), static_cast<size_t>(n));
+
+        session().loadRequest = true;
+        ASSERT_TRUE(runFrame());
+        EXPECT_FALSE(session().loadRequest);
+        const std::vector<frameRecord> second = record(n);
+        ASSERT_EQ(second.size(), static_cast<size_t>(n));
+
+        bool changing = false, drawing = false;
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << i + 1 << " after the save");
+            EXPECT_EQ(first[i].picture, second[i].picture);
+            EXPECT_EQ(firstDifference(first[i].state, second[i].state), -1);
+            changing = changing || first[i].state != first[0].state;
+            drawing = drawing || (first[i].picture != 0 && first[i].picture != hashingRenderer::emptyFrame);
+        }
+        EXPECT_TRUE(changing && drawing) << "the game stood still or drew nothing, so the round trip shows nothing";
+    }
+
+    // A CHR-ROM mapper-4 game run to frame 6, and its state from frame 2.
+    std::vector<uint8_t> earlierMapper4State() {
+        EXPECT_TRUE(start(busyImage(4, 4)));
+        EXPECT_TRUE(runFrames(2));
+        const std::vector<uint8_t> earlier = captureGameState();
+        EXPECT_TRUE(runFrames(4));
+        return earlier;
+    }
+    // Gives a CHR-ROM state the mirroring the running game does not have, so that
+    // loading it changes the cartridge's mirroring flag too.
+    static void otherMirroring(std::vector<uint8_t>& state) {
+        const uint8_t vertical[4] = {0, 0, 1, 1}, horizontal[4] = {0, 1, 0, 1};
+        const bool nowVertical = std::memcmp(gSysMemory->nametableMap, vertical, 4) == 0;
+        std::memcpy(&state[memoryStart + 6176], nowVertical ? horizontal : vertical, 4);
+    }
+
+    hashingRenderer pictures;
+
+private:
+    bool begin() {
+        gGameSession = new gameSession();
+        gRenderer = &pictures;
+        createGameObjects();
+        resetGameObjects();
+        prepareApuOutput(*gApu);
+        return true;
+    }
+};
+
+struct gameRow {
+    uint8_t mapperNumber;
+    uint8_t chrBanks;  // 0: CHR RAM
+};
+
+void PrintTo(const gameRow& row, std::ostream* out) {
+    *out << "mapper " << int(row.mapperNumber) << ", CHR banks " << int(row.chrBanks);
+}
+
+class saveStateRoundTrip : public saveStateTest, public testing::WithParamInterface<gameRow> {};
+
+TEST_P(saveStateRoundTrip, framesAfterALoadAreTheFramesAfterTheSave) {
+    const gameRow row = GetParam();
+    ASSERT_TRUE(start(busyImage(row.mapperNumber, row.chrBanks)));
+    EXPECT_EQ(session().statePath(), folder.file("game.sta"));
+    roundTrip(3, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(everyMapper, saveStateRoundTrip,
+                         testing::Values(gameRow{0, 2}, gameRow{0, 0}, gameRow{1, 4}, gameRow{1, 0},
+                                         gameRow{2, 2}, gameRow{2, 0}, gameRow{3, 4}, gameRow{3, 0},
+                                         gameRow{4, 4}, gameRow{4, 0}, gameRow{7, 2}, gameRow{7, 0},
+                                         gameRow{9, 4}, gameRow{9, 0}, gameRow{10, 4}, gameRow{10, 0},
+                                         gameRow{16, 4}, gameRow{16, 0}),
+                         [](const testing::TestParamInfo<gameRow>& row) {
+                             return "mapper" + std::to_string(row.param.mapperNumber) +
+                                    (row.param.chrBanks ? "ChrRom" : "ChrRam");
+                         });
+
+class saveStateRomRoundTrip : public saveStateTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(saveStateRomRoundTrip, framesAfterALoadAreTheFramesAfterTheSave) {
+    const std::string path = testRomPath(GetParam());
+    REQUIRE_TEST_ROM(path);
+    ASSERT_TRUE(startRom(path));
+    roundTrip(40, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(sharedRoms, saveStateRomRoundTrip,
+                         testing::Values("homebrew/thwaite/thwaite.nes",                 // 0, CHR ROM
+                                         "sprite_hit_tests_2005.10.05/01.basics.nes",   // 0, CHR RAM
+                                         "MMC1_A12/mmc1_a12.nes",                       // 1, CHR RAM
+                                         "apu_test/apu_test.nes",                       // 1, CHR RAM
+                                         "ppu_read_buffer/test_ppu_read_buffer.nes",    // 3, CHR ROM
+                                         "homebrew/hello_mmc3/hello_mmc3.nes"),         // 4, CHR ROM
+                         [](const testing::TestParamInfo<const char*>& rom) {
+                             std::string name = std::filesystem::path(rom.param).stem().string();
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST_F(saveStateTest, fileSizeFollowsTheMapperClassAndTheChrKind) {
+    struct row {
+        uint8_t mapperNumber;
+        size_t mapperPart;
+    };
+    const row rows[] = {{0, 0},  {1, 33}, {2, 13},  {3, 18}, {4, 77},
+                        {7, 13}, {9, 42}, {10, 42}, {16, 76}};
+    for (const row& r : rows) {
+        for (uint8_t chrBanks : {2, 0}) {
+            SCOPED_TRACE(testing::Message() << "mapper " << int(r.mapperNumber) << ", CHR banks " << int(chrBanks));
+            ASSERT_TRUE(start(inesBuilder::forMapper(r.mapperNumber, 4, chrBanks)));
+            const size_t expected = fixedSize + r.mapperPart + (chrBanks ? 0 : chrRamSize);
+            EXPECT_EQ(captureGameState().size(), expected);
+            ASSERT_TRUE(session().saveState());
+            EXPECT_EQ(std::filesystem::file_size(session().statePath()), expected);
+            EXPECT_TRUE(session().loadState());
+        }
+    }
+}
+
+TEST_F(saveStateTest, loadAndSaveInOneFrameEndLoadFirstAndSpareTheBatteryFile) {
+    const std::vector<uint8_t> battery(8192, 0x5A);
+    writeFileBytes(folder.file("game.sav"), battery);
+    ASSERT_TRUE(start(busyImage(1, 0, 2)));
+    ASSERT_TRUE(runFrames(2));
+    session().saveRequest = true;
+    ASSERT_TRUE(runFrame());
+    const std::vector<uint8_t> saved = readFileBytes(session().statePath());
+    ASSERT_FALSE(saved.empty());
+
+    ASSERT_TRUE(runFrames(3));
+    ASSERT_TRUE(gCartridge->prgRamDirty);
+    session().loadRequest = true;
+    session().saveRequest = true;
+    serveStateRequests();
+    EXPECT_FALSE(session().loadRequest);
+    EXPECT_FALSE(session().saveRequest);
+    EXPECT_EQ(firstDifference(readFileBytes(session().statePath()), saved), -1);
+    EXPECT_EQ(firstDifference(captureGameState(), saved), -1);
+    EXPECT_EQ(readFileBytes(folder.file("game.sav")), battery);
+    EXPECT_FALSE(std::filesystem::exists(session().statePath() + ".tmp"));
+}
+
+TEST_F(saveStateTest, requestsAreClearedWhenTheFileCannotBeOpened) {
+    ASSERT_TRUE(start(busyImage(2, 0)));
+    ASSERT_TRUE(runFrames(2));
+    const std::vector<uint8_t> before = captureGameState();
+
+    session().loadRequest = true;
+    serveStateRequests();
+    EXPECT_FALSE(session().loadRequest);
+    EXPECT_EQ(firstDifference(captureGameState(), before), -1);
+
+    session().stateFile = folder.file("missing/game.sta");
+    session().saveRequest = true;
+    serveStateRequests();
+    EXPECT_FALSE(session().saveRequest);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+    EXPECT_TRUE(runFrame());
+}
+
+TEST_F(saveStateTest, failedSaveKeepsThePreviousFile) {
+    ASSERT_TRUE(start(busyImage(0, 1)));
+    ASSERT_TRUE(session().saveState());
+    const std::vector<uint8_t> previous = readFileBytes(session().statePath());
+    ASSERT_TRUE(runFrames(2));
+    // A folder where the temporary file would go makes the write fail.
+    std::filesystem::create_directory(session().statePath() + ".tmp");
+    EXPECT_FALSE(session().saveState());
+    EXPECT_EQ(readFileBytes(session().statePath()), previous);
+
+    std::filesystem::remove(session().statePath() + ".tmp");
+    EXPECT_TRUE(session().saveState());
+    EXPECT_EQ(firstDifference(readFileBytes(session().statePath()), captureGameState()), -1);
+    EXPECT_FALSE(std::filesystem::exists(session().statePath() + ".tmp"));
+}
+
+TEST_F(saveStateTest, refusedFileLeavesTheGameAsItWas) {
+    std::vector<uint8_t> earlier = earlierMapper4State();
+    ASSERT_FALSE(HasFailure());
+    const size_t cpuStart = mapperStart + 77, ppuStart = cpuStart + 24, apuStart = ppuStart + 1101;
+    struct row {
+        const char* what;
+        long sizeChange;  // bytes added to the end (negative: removed)
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<row> rows = {
+        {"empty file", -static_cast<long>(earlier.size()), 0, {}},
+        {"one byte short", -1, 0, {}},
+        {"one byte long", 1, 0, {}},
+        {"the other CHR kind's size", static_cast<long>(chrRamSize), 0, {}},
+        {"name-table map entry 4", 0, memoryStart + 6176 + 2, {4}},
+        {"mapper bank select 8", 0, mapperStart + 8, {8}},
+        {"mapper PRG window past the ROM", 0, mapperStart + 73, {0xFF, 0xFF, 0x01, 0x00}},
+        {"CPU flag 2", 0, cpuStart + 6, {2}},
+        {"PPU dot 341", 0, ppuStart + 5, {0x55, 0x01}},
+        {"APU cycle count near 2^32", 0, apuStart + 24, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    // The unchanged file loads, so each refusal is the row's own doing.
+    ASSERT_TRUE(restoreGameState(earlier.data(), earlier.size()));
+    ASSERT_TRUE(runFrames(4));
+
+    const std::vector<uint8_t> before = captureGameState();
+    const bool verticalBefore = gCartridge->verticalMirroring;
+    otherMirroring(earlier);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<uint8_t> file = earlier;
+        file.resize(static_cast<size_t>(static_cast<long>(file.size()) + r.sizeChange), 0);
+        std::copy(r.bytes.begin(), r.bytes.end(), file.begin() + static_cast<long>(r.offset));
+        writeFileBytes(session().statePath(), file);
+        session().loadRequest = true;
+        EXPECT_FALSE(session().loadState());
+        EXPECT_FALSE(session().loadRequest);
+        EXPECT_EQ(firstDifference(captureGameState(), before), -1);
+        EXPECT_EQ(gCartridge->verticalMirroring, verticalBefore);
+    }
+    EXPECT_TRUE(runFrame());
+}
+
+TEST_F(saveStateTest, randomDamageNeverCrashesAndRefusalChangesNothing) {
+    std::vector<uint8_t> earlier = earlierMapper4State();
+    ASSERT_FALSE(HasFailure());
+    const std::vector<uint8_t> current = captureGameState();
+    otherMirroring(earlier);
+    // Part boundaries, so the small parts get their share of the damage.
+    const size_t ends[] = {memoryStart, mapperStart, mapperStart + 77, mapperStart + 101,
+                           mapperStart + 1202, earlier.size()};
+    std::mt19937 random(20261215);
+    int refused = 0, taken = 0;
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::vector<uint8_t> data = earlier;
+        if (round % 10 == 9) {
+            for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+        } else {
+            const int damaged = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < damaged; ++i) {
+                const size_t part = random() % 6;
+                const size_t begin = part ? ends[part - 1] : 0;
+                data[begin + random() % (ends[part] - begin)] = static_cast<uint8_t>(random());
+            }
+        }
+        if (restoreGameState(data.data(), data.size())) {
+            ++taken;
+            // A damaged program counter may run into code that never ends a frame;
+            // what matters is that nothing reaches outside its buffer meanwhile.
+            runFrame();
+        } else {
+            ++refused;
+            ASSERT_EQ(firstDifference(captureGameState(), current), -1);
+        }
+        ASSERT_TRUE(restoreGameState(current.data(), current.size()));
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(taken, 0);
+}
+
+TEST_F(saveStateTest, loadWaitsWhileTheSoundHookHoldsItsLock) {
+    ASSERT_TRUE(start(busyImage(0, 1)));
+    const std::vector<uint8_t> state = captureGameState();
+    ASSERT_TRUE(runFrames(1));
+    std::unique_lock<std::mutex> hook(gApu->synthesisLock());
+    std::future<bool> loading =
+        std::async(std::launch::async, [&state] { return restoreGameState(state.data(), state.size()); });
+    EXPECT_EQ(loading.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    hook.unlock();
+    EXPECT_TRUE(loading.get());
+    EXPECT_EQ(firstDifference(captureGameState(), state), -1);
+}
+
+}  // namespace
