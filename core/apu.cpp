@@ -49,16 +49,50 @@ void apu::reset() {
     cycles = 0;
 }
 
+// Cycles from a sequencer count to the next count at which run has more to do than
+// the DMC and the sample clock: a step, or -1 where a paused track may resume.
+static uint32_t quietCycles(int32_t counter) {
+    if (counter <= -1) return static_cast<uint32_t>(-1 - static_cast<int64_t>(counter));
+    for (int32_t step : {step1, step2, step3, step4, step5})
+        if (counter <= step) return static_cast<uint32_t>(step - counter);
+    return UINT32_MAX;
+}
+
+inline void apu::clockCycle() {
+    if ((cycles & 1) == 0) clockDmc();
+    sampleClock += 1.0;
+    if (sampleClock >= output.cyclesPerSample) {
+        storeSample();
+        sampleClock -= output.cyclesPerSample;
+    }
+}
+
 void apu::run(uint32_t targetCycles) {
     while (cycles < targetCycles) {
+        // Up to the next step only the DMC and the sample clock move; nothing in
+        // them reads the sequencer, so its count is brought up afterwards.
+        const uint32_t quiet = std::min(targetCycles - cycles, quietCycles(sequencerCounter));
+        if (quiet) {
+            // The DMC fetch and the sample store read neither count, so both stay local.
+            const uint32_t end = cycles + quiet;
+            const double perSample = output.cyclesPerSample;
+            double clock = sampleClock;
+            for (uint32_t c = cycles; c < end; ++c) {
+                if ((c & 1) == 0) clockDmc();
+                clock += 1.0;
+                if (clock >= perSample) {
+                    storeSample();
+                    clock -= perSample;
+                }
+            }
+            sampleClock = clock;
+            cycles = end;
+            sequencerCounter += static_cast<int32_t>(quiet);
+            continue;
+        }
         const int32_t s = sequencerCounter;
         if (s == step1 || s == step2 || s == step3 || s == step4 || s == step5) frameSequencerStep();
-        if ((cycles & 1) == 0) clockDmc();
-        sampleClock += 1.0;
-        if (sampleClock >= output.cyclesPerSample) {
-            storeSample();
-            sampleClock -= output.cyclesPerSample;
-        }
+        clockCycle();
         if (sequencerCounter == -1 && gLinks.channelFinished && gLinks.resumeTrack &&
             gLinks.channelFinished->load(std::memory_order_relaxed))
             gLinks.resumeTrack();

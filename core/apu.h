@@ -121,7 +121,11 @@ public:
     void clockHalfFrame();
     void sweepPulse1();
     void sweepPulse2();
-    void clockDmc();
+    // Every second CPU cycle; the rare timer expiry is out of line.
+    void clockDmc() {
+        if (dmcEnabled && ++dmcTimer >= dmcPeriod) dmcTimerExpired();
+        sampleAccumulators[apuDmcRing] += dmcOutputTable[dmcLevel];
+    }
     void storeSample();
 
     // The DMC ring: the emulation thread owns the write index, the hook the read index;
@@ -171,6 +175,8 @@ private:
     void updateSweepTarget(sweepUnit& unit, uint16_t period, bool onesComplement);
     void sweep(sweepUnit& unit, uint16_t& period, bool onesComplement);
     void dmcFetch();
+    void dmcTimerExpired();
+    void clockCycle();
 };
 
 // Fills the output values for a sample rate: cycles per sample, the DMC output table,

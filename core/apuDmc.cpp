@@ -1,25 +1,22 @@
 #include "core/apu.h"
 #include "core/bus.h"
 
-void apu::clockDmc() {
-    if (dmcEnabled && ++dmcTimer >= dmcPeriod) {
-        // With no bits left (after a reset) there is nothing to play, only a byte to fetch.
-        if (!dmcSilent) {
-            if (dmcBitsLeft > 0) {
-                if (dmcShift & 1) {
-                    if (dmcLevel < 126) dmcLevel = static_cast<uint8_t>(dmcLevel + 2);
-                } else if (dmcLevel > 1) {
-                    dmcLevel = static_cast<uint8_t>(dmcLevel - 2);
-                }
-                dmcShift >>= 1;
-                --dmcBitsLeft;
+void apu::dmcTimerExpired() {
+    // With no bits left (after a reset) there is nothing to play, only a byte to fetch.
+    if (!dmcSilent) {
+        if (dmcBitsLeft > 0) {
+            if (dmcShift & 1) {
+                if (dmcLevel < 126) dmcLevel = static_cast<uint8_t>(dmcLevel + 2);
+            } else if (dmcLevel > 1) {
+                dmcLevel = static_cast<uint8_t>(dmcLevel - 2);
             }
-            if (dmcBitsLeft == 0) dmcNeedFetch = 1;
+            dmcShift >>= 1;
+            --dmcBitsLeft;
         }
-        if (dmcNeedFetch) dmcFetch();
-        dmcTimer = 0;
+        if (dmcBitsLeft == 0) dmcNeedFetch = 1;
     }
-    sampleAccumulators[apuDmcRing] += dmcOutputTable[dmcLevel];
+    if (dmcNeedFetch) dmcFetch();
+    dmcTimer = 0;
 }
 
 // Once a fetch finds no byte the output stays frozen until $4015 restarts the sample.

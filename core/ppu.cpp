@@ -7,6 +7,7 @@
 ppu::ppu() {
     for (int32_t& id : lineTileIds) id = -1;
     for (int32_t& id : spriteTileIds) id = -1;
+    activeSlots = 0xFF;  // zeroed line sprites all have a Y other than $FF
 }
 
 void ppu::reset() {

@@ -87,21 +87,28 @@ public:
     uint8_t readData();
 
     void stepDot();
+    // Steps until dotCounter reaches the target (unsigned comparison): the same dots
+    // as calling stepDot that often, with the dots where nothing happens counted off.
+    void catchUp(uint32_t targetDots);
 
     void saveState(stateWriter& out);
     // Reads into a staging copy; commits and returns true only when every value is usable.
     bool loadState(stateReader& in);
 
+private:
+    // The state part's one field list, in file order (defined with the state part).
     template <class Io> void stateFields(Io& io);
 
-private:
     // Slots of lineSprites that hold a sprite (Y not $FF); derived, so not saved.
     uint8_t activeSlots = 0;
 
     void lineSetUp();
     void pixelDot();
-    void evaluationDot();
-    void fetchDot();
+    void spriteDot(uint16_t d);
+    void evaluationDot(uint16_t d);
+    void fetchDot(uint16_t d);
+    uint32_t idleDots() const;
+    void renderSpan(uint16_t a, uint16_t b);
     void incrementY();
     void advanceAddress();
     bool rangesValid() const;

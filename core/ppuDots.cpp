@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/bus.h"
 #include "core/globals.h"
 #include "core/mapper.h"
@@ -23,8 +25,15 @@ inline void ppu::pixelDot() {
     const uint16_t d = dot;
     if ((d & 7) == 0 && gRenderer) gRenderer->emitBackgroundTile(scanline, static_cast<uint8_t>(d >> 3));
     if (d == 0) lineSetUp();
+    if (activeSlots) spriteDot(d);
+    if (++bgFineCounter == 8) {
+        ++bgColumn;
+        bgFineCounter = 0;
+    }
+}
 
-    if (activeSlots) {
+inline void ppu::spriteDot(uint16_t d) {
+    {
         if (gRenderer) {
             for (int s = 0; s < 8; ++s)
                 if ((activeSlots >> s & 1) && lineSprites[s][3] == 0 && spritePixelCounters[s] == 0)
@@ -51,15 +60,9 @@ inline void ppu::pixelDot() {
             else ++spritePixelCounters[s];
         }
     }
-
-    if (++bgFineCounter == 8) {
-        ++bgColumn;
-        bgFineCounter = 0;
-    }
 }
 
-inline void ppu::evaluationDot() {
-    const uint16_t d = dot;
+inline void ppu::evaluationDot(uint16_t d) {
     if (d >= 256) {
         if (d == 256) sprite0ThisLine = sprite0NextLine;
         return;
@@ -133,8 +136,7 @@ inline void ppu::incrementY() {
     v = static_cast<uint16_t>((fy << 12) | (v & 0x0FFF));
 }
 
-inline void ppu::fetchDot() {
-    const uint16_t d = dot;
+inline void ppu::fetchDot(uint16_t d) {
     if (d < 256 || (d >= 320 && d < 336)) {
         const uint8_t c = fetchColumn;
         switch (d & 7) {
@@ -195,12 +197,12 @@ void ppu::stepDot() {
         }
         if (renderingOn) {
             if (dot < 256) pixelDot();
-            evaluationDot();
+            evaluationDot(dot);
             if (dot == 320) {
                 fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
                 fetchColumn = 0;
             }
-            fetchDot();
+            fetchDot(dot);
         } else if (dot == 320) {
             fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
             fetchColumn = 0;
@@ -217,7 +219,7 @@ void ppu::stepDot() {
             fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
             fetchColumn = 0;
         }
-        if (scanline == 261 && renderingOn) fetchDot();
+        if (scanline == 261 && renderingOn) fetchDot(dot);
         else if (scanline == 240 && dot == 340) vblank = 1;
     }
 
@@ -229,4 +231,90 @@ void ppu::stepDot() {
     if (nmiEnable && vblank && !vblankPrev) nmiPending = 1;
     vblankPrev = vblank;
     ++dotCounter;
+}
+
+// Dots that only count: no fetch, no evaluation, no flag, no renderer call. Dot 340
+// (the line wrap) and every dot that stepDot treats specially are excluded.
+inline uint32_t ppu::idleDots() const {
+    const uint16_t d = dot;
+    if (d == 0 && (scanline < 240 || scanline == 261)) return 0;
+    if (d <= 320) return 320u - d;
+    return 340u - d;
+}
+
+// Dots a to b - 1 of a rendering line, all inside one eight-dot group and below 340,
+// none of them dot 0. Within a group the pixel counters, the sprite evaluation and
+// the fetches touch disjoint fields (the pixel reads columns at least one behind the
+// fetch), so each runs over the span on its own, in dot order.
+inline void ppu::renderSpan(uint16_t a, uint16_t b) {
+    const bool visible = scanline < 240;
+    if (a < 256) {
+        if (visible) {
+            if ((a & 7) == 0 && gRenderer) gRenderer->emitBackgroundTile(scanline, static_cast<uint8_t>(a >> 3));
+            if (activeSlots) {
+                for (uint16_t d = a; d < b; ++d) {
+                    dot = d;
+                    spriteDot(d);
+                    if (++bgFineCounter == 8) {
+                        ++bgColumn;
+                        bgFineCounter = 0;
+                    }
+                }
+            } else {
+                const uint32_t fine = bgFineCounter + (b - a);
+                bgColumn = static_cast<uint8_t>(bgColumn + fine / 8);
+                bgFineCounter = static_cast<uint8_t>(fine % 8);
+            }
+            // Past the last sprite with nothing being copied, evaluation is idle.
+            if (!(a >= 64 && evalOamIndex >= 256 && evalWriting && evalCopyCount == 0))
+                for (uint16_t d = a; d < b; ++d) evaluationDot(d);
+        }
+        for (uint16_t d = a; d < b; ++d)
+            if (d & 1) fetchDot(d);
+    } else if (a < 320) {
+        if (visible && a == 256) sprite0ThisLine = sprite0NextLine;
+        for (uint16_t d = a; d < b; ++d) {
+            if (!visible && d == 304) {
+                v = static_cast<uint16_t>((v & 0x041F) | (t & 0xFBE0));
+                fineY = (v >> 12) & 7;
+            }
+            fetchDot(d);
+        }
+    } else if (a < 336) {
+        if (a == 320) {
+            fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
+            fetchColumn = 0;
+        }
+        for (uint16_t d = a; d < b; ++d)
+            if (d & 1) fetchDot(d);
+    }
+    dot = b;
+}
+
+void ppu::catchUp(uint32_t targetDots) {
+    while (dotCounter < targetDots) {
+        const uint32_t left = targetDots - dotCounter;
+        const uint16_t d = dot;
+        uint32_t n;
+        if (renderingOn && (scanline < 240 || scanline == 261)) {
+            if (d == 0 || d == 340) {
+                stepDot();
+                continue;
+            }
+            const uint32_t groupEnd = d < 336 ? (d | 7u) + 1 : 340u;
+            n = std::min(left, groupEnd - d);
+            renderSpan(d, static_cast<uint16_t>(d + n));
+        } else {
+            n = std::min(left, idleDots());
+            if (n == 0) {
+                stepDot();
+                continue;
+            }
+            dot = static_cast<uint16_t>(d + n);
+        }
+        // The blanking flag only moves at dots stepDot runs, so one test covers the span.
+        if (nmiEnable && vblank && !vblankPrev) nmiPending = 1;
+        vblankPrev = vblank;
+        dotCounter += n;
+    }
 }

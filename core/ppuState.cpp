@@ -113,6 +113,9 @@ bool ppu::rangesValid() const {
     if (evalFound > 8 || spriteFetchIndex > 8) return false;
     if (addressIncrement != 1 && addressIncrement != 32) return false;
     if (spriteHeight != 8 && spriteHeight != 16) return false;
+    // A counter can pass at most one line's 256 dots; one that wrapped to 0 would emit its row twice.
+    for (uint16_t c : spritePixelCounters)
+        if (c > 256) return false;
 
     // The background pixel reads column bgColumn + (pixels left on the line) / 8.
     if (scanline < 240 && dot >= 1 && dot <= 255 && bgColumn + (bgFineCounter + 255 - dot) / 8 > 33) return false;

@@ -86,6 +86,7 @@ TEST_F(ppuState, valuesThatWouldIndexOutsideABufferAreRefused) {
         {"sprite fetch slot 9", 960, {9}},
         {"background column past the end of the line", 1051, {32}},
         {"background fine counter 8", 1052, {8}},
+        {"a sprite pixel counter about to wrap", 1053 + 2 * 3, {0xFF, 0xFF}},
         {"a tile id beyond the cartridge", 688, {0x00, 0x10, 0x00, 0x00}},
         {"a tile id below -1", 688, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"a negative CHR-RAM address", 824, {0xF0, 0xFF, 0xFF, 0xFF}},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/apu.h"
 #include "tests/support/inesBuilder.h"
 #include "tools/romtest/pngFile.h"
 #include "tools/romtest/runner.h"
@@ -174,9 +175,12 @@ TEST_F(romRunner, writesThePictureAndTheSoundOfTheRun) {
     EXPECT_EQ(dataSize + 44, sound.size());
     // Ten frames of 29,780.5 cycles at 44,100 Hz: about 7,338 stereo frames.
     EXPECT_NEAR(dataSize / 4.0, 10 * 29780.5 * 44100 / 1789773.0, 40);
-    // A silent console is the bottom of the hook's range: 0 - 32768.
-    EXPECT_EQ(sound[44], 0x00);
-    EXPECT_EQ(sound[45], 0x80);
+    // A silent console: the hook's silence, minus 32768.
+    uint8_t silence[4];
+    apuAudioHook(nullptr, silence, 4);
+    const int expected = (silence[0] | silence[1] << 8) - 32768;
+    EXPECT_EQ(static_cast<int16_t>(sound[44] | sound[45] << 8), expected);
+    EXPECT_EQ(static_cast<int16_t>(sound[sound.size() - 2] | sound[sound.size() - 1] << 8), expected);
 }
 
 // A bitwise CRC-32 and a stored-block reader, independent of the encoder's own.

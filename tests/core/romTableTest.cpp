@@ -27,7 +27,6 @@ struct romRow {
     judgedBy how;
     uint64_t expected;    // the result the ROM gives here (its pass value unless a reason is given)
     const char* reason;   // why the ROM fails here; empty when it passes
-    int waitingForMapper; // a mapper not built yet: the row is skipped
 };
 
 constexpr const char* noVblRace = "the vertical-blank flag is set at line 240 dot 340 and cleared at line 261 dot 0, "
@@ -42,79 +41,88 @@ constexpr const char* sequencerStart = "a $4017 write restarts the frame sequenc
 constexpr const char* dmcModel = "the DMC has no sample buffer: a byte is fetched only at a timer expiry, and a "
                                  "$4010 write restarts the timer";
 
+constexpr const char* fetchClockOnly = "the scanline counter is clocked only by pattern fetches while rendering is on, "
+                                       "never by A12 of $2006/$2007 addresses; the test clocks it through $2006 with "
+                                       "rendering off";
+constexpr const char* latchZero = "a reload to 0 never raises the IRQ (latch 0); the test expects an IRQ on the "
+                                  "first clock after $C001 with latch 0";
+constexpr const char* mmc1WramLine = "PRG RAM is disabled only by bit 4 of the PRG register, not by the CHR line that "
+                                     "follows PPU A12; the program waits for $6000 to stop reading back $9F and shows "
+                                     "only its title";
+
 const romRow romRows[] = {
-    {"apu_test/apu_test.nes", 900, judgedBy::status, 0, "", 1},
-    {"apu_test/rom_singles/1-len_ctr.nes", 120, judgedBy::status, 0, "", 0},
-    {"apu_test/rom_singles/2-len_table.nes", 120, judgedBy::status, 0, "", 0},
-    {"apu_test/rom_singles/3-irq_flag.nes", 120, judgedBy::status, 0, "", 0},
-    {"apu_test/rom_singles/4-jitter.nes", 120, judgedBy::status, 5, sequencerStart, 0},
-    {"apu_test/rom_singles/5-len_timing.nes", 120, judgedBy::status, 2, sequencerStart, 0},
+    {"apu_test/apu_test.nes", 900, judgedBy::status, 1, sequencerStart},
+    {"apu_test/rom_singles/1-len_ctr.nes", 120, judgedBy::status, 0, ""},
+    {"apu_test/rom_singles/2-len_table.nes", 120, judgedBy::status, 0, ""},
+    {"apu_test/rom_singles/3-irq_flag.nes", 120, judgedBy::status, 0, ""},
+    {"apu_test/rom_singles/4-jitter.nes", 120, judgedBy::status, 5, sequencerStart},
+    {"apu_test/rom_singles/5-len_timing.nes", 120, judgedBy::status, 2, sequencerStart},
     {"apu_test/rom_singles/6-irq_flag_timing.nes", 120, judgedBy::status, 4,
-     "the frame interrupt flag is set at one sequencer step (29828), not on three cycles in a row", 0},
-    {"apu_test/rom_singles/7-dmc_basics.nes", 120, judgedBy::status, 0x13, dmcModel, 0},
-    {"apu_test/rom_singles/8-dmc_rates.nes", 120, judgedBy::status, 2, dmcModel, 0},
-    {"blargg_ppu_tests_2005.09.15b/palette_ram.nes", 60, judgedBy::byteF0, 1, "", 0},
+     "the frame interrupt flag is set at one sequencer step (29828), not on three cycles in a row"},
+    {"apu_test/rom_singles/7-dmc_basics.nes", 120, judgedBy::status, 0x13, dmcModel},
+    {"apu_test/rom_singles/8-dmc_rates.nes", 120, judgedBy::status, 2, dmcModel},
+    {"blargg_ppu_tests_2005.09.15b/palette_ram.nes", 60, judgedBy::byteF0, 1, ""},
     {"blargg_ppu_tests_2005.09.15b/power_up_palette.nes", 60, judgedBy::byteF0, 2,
-     "palette RAM starts zero-filled, not with one console's power-up values", 0},
-    {"blargg_ppu_tests_2005.09.15b/sprite_ram.nes", 60, judgedBy::byteF0, 1, "", 0},
-    {"blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes", 60, judgedBy::byteF0, 3, noVblRace, 0},
-    {"blargg_ppu_tests_2005.09.15b/vram_access.nes", 60, judgedBy::byteF0, 1, "", 0},
-    {"instr_test-v5/all_instrs.nes", 2500, judgedBy::status, 0, "", 1},
-    {"instr_test-v5/official_only.nes", 2500, judgedBy::status, 0, "", 1},
-    {"instr_test-v5/rom_singles/01-basics.nes", 400, judgedBy::status, 0, "", 0},
-    {"instr_test-v5/rom_singles/02-implied.nes", 400, judgedBy::status, 0, "", 0},
-    {"instr_test-v5/rom_singles/03-immediate.nes", 400, judgedBy::status, 1, undocumented, 0},
-    {"instr_test-v5/rom_singles/04-zero_page.nes", 400, judgedBy::status, 1, undocumented, 0},
-    {"instr_test-v5/rom_singles/05-zp_xy.nes", 400, judgedBy::status, 1, undocumented, 0},
-    {"instr_test-v5/rom_singles/06-absolute.nes", 400, judgedBy::status, 1, undocumented, 0},
-    {"instr_test-v5/rom_singles/07-abs_xy.nes", 400, judgedBy::status, 1, undocumented, 0},
-    {"instr_test-v5/rom_singles/08-ind_x.nes", 400, judgedBy::status, 1, undocumented, 0},
-    {"instr_test-v5/rom_singles/09-ind_y.nes", 400, judgedBy::status, 1, undocumented, 0},
-    {"instr_test-v5/rom_singles/10-branches.nes", 400, judgedBy::status, 0, "", 0},
-    {"instr_test-v5/rom_singles/11-stack.nes", 400, judgedBy::status, 0, "", 0},
-    {"instr_test-v5/rom_singles/12-jmp_jsr.nes", 400, judgedBy::status, 0, "", 0},
-    {"instr_test-v5/rom_singles/13-rts.nes", 400, judgedBy::status, 0, "", 0},
-    {"instr_test-v5/rom_singles/14-rti.nes", 400, judgedBy::status, 0, "", 0},
-    {"instr_test-v5/rom_singles/15-brk.nes", 400, judgedBy::status, 0, "", 0},
-    {"instr_test-v5/rom_singles/16-special.nes", 400, judgedBy::status, 0, "", 0},
-    {"MMC1_A12/mmc1_a12.nes", 300, judgedBy::pictureHash, 0, "", 1},
-    {"mmc3_test_2/rom_singles/1-clocking.nes", 300, judgedBy::status, 0, "", 4},
-    {"mmc3_test_2/rom_singles/2-details.nes", 300, judgedBy::status, 0, "", 4},
-    {"mmc3_test_2/rom_singles/3-A12_clocking.nes", 300, judgedBy::status, 0, "", 4},
-    {"mmc3_test_2/rom_singles/4-scanline_timing.nes", 300, judgedBy::status, 0, "", 4},
-    {"mmc3_test_2/rom_singles/5-MMC3.nes", 300, judgedBy::status, 0, "", 4},
-    {"mmc3_test_2/rom_singles/6-MMC3_alt.nes", 300, judgedBy::status, 0, "", 4},
-    {"oam_read/oam_read.nes", 120, judgedBy::status, 0, "", 0},
+     "palette RAM starts zero-filled, not with one console's power-up values"},
+    {"blargg_ppu_tests_2005.09.15b/sprite_ram.nes", 60, judgedBy::byteF0, 1, ""},
+    {"blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes", 60, judgedBy::byteF0, 3, noVblRace},
+    {"blargg_ppu_tests_2005.09.15b/vram_access.nes", 60, judgedBy::byteF0, 1, ""},
+    {"instr_test-v5/all_instrs.nes", 2500, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/official_only.nes", 2500, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/01-basics.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/02-implied.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/03-immediate.nes", 400, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/rom_singles/04-zero_page.nes", 400, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/rom_singles/05-zp_xy.nes", 400, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/rom_singles/06-absolute.nes", 400, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/rom_singles/07-abs_xy.nes", 400, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/rom_singles/08-ind_x.nes", 400, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/rom_singles/09-ind_y.nes", 400, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/rom_singles/10-branches.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/11-stack.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/12-jmp_jsr.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/13-rts.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/14-rti.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/15-brk.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/16-special.nes", 400, judgedBy::status, 0, ""},
+    {"MMC1_A12/mmc1_a12.nes", 300, judgedBy::pictureHash, 0x2f15b48bdf666976ull, mmc1WramLine},
+    {"mmc3_test_2/rom_singles/1-clocking.nes", 300, judgedBy::status, 3, fetchClockOnly},
+    {"mmc3_test_2/rom_singles/2-details.nes", 300, judgedBy::status, 2, fetchClockOnly},
+    {"mmc3_test_2/rom_singles/3-A12_clocking.nes", 300, judgedBy::status, 4, fetchClockOnly},
+    {"mmc3_test_2/rom_singles/4-scanline_timing.nes", 300, judgedBy::status, 0x0E, latchZero},
+    {"mmc3_test_2/rom_singles/5-MMC3.nes", 300, judgedBy::status, 2, fetchClockOnly},
+    {"mmc3_test_2/rom_singles/6-MMC3_alt.nes", 300, judgedBy::status, 2, fetchClockOnly},
+    {"oam_read/oam_read.nes", 120, judgedBy::status, 0, ""},
     {"ppu_read_buffer/test_ppu_read_buffer.nes", 1500, judgedBy::status, 0x11,
      "reads of the write-only PPU registers return 0 (no open bus), and the CPU makes no dummy reads "
-     "(sub-tests 17, 35 and 67)", 0},
-    {"ppu_vbl_nmi/ppu_vbl_nmi.nes", 2500, judgedBy::status, 0, "", 1},
-    {"ppu_vbl_nmi/rom_singles/01-vbl_basics.nes", 400, judgedBy::status, 0, "", 0},
-    {"ppu_vbl_nmi/rom_singles/02-vbl_set_time.nes", 400, judgedBy::status, 1, noVblRace, 0},
-    {"ppu_vbl_nmi/rom_singles/03-vbl_clear_time.nes", 400, judgedBy::status, 1, noVblRace, 0},
-    {"ppu_vbl_nmi/rom_singles/04-nmi_control.nes", 400, judgedBy::status, 5, nmiEdge, 0},
-    {"ppu_vbl_nmi/rom_singles/05-nmi_timing.nes", 400, judgedBy::status, 1, nmiEdge, 0},
-    {"ppu_vbl_nmi/rom_singles/06-suppression.nes", 400, judgedBy::status, 1, noVblRace, 0},
-    {"ppu_vbl_nmi/rom_singles/07-nmi_on_timing.nes", 400, judgedBy::status, 1, nmiEdge, 0},
-    {"ppu_vbl_nmi/rom_singles/08-nmi_off_timing.nes", 400, judgedBy::status, 1, nmiEdge, 0},
-    {"ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", 400, judgedBy::status, 3, noSkippedDot, 0},
-    {"ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes", 400, judgedBy::status, 2, noSkippedDot, 0},
-    {"sprite_hit_tests_2005.10.05/01.basics.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/02.alignment.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/03.corners.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/04.flip.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/05.left_clip.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/06.right_edge.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/07.screen_bottom.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/08.double_height.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/09.timing_basics.nes", 120, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/10.timing_order.nes", 120, judgedBy::byteF8, 1, "", 0},
-    {"sprite_hit_tests_2005.10.05/11.edge_timing.nes", 120, judgedBy::byteF8, 1, "", 0},
-    {"sprite_overflow_tests/1.Basics.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_overflow_tests/2.Details.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_overflow_tests/3.Timing.nes", 240, judgedBy::byteF8, 1, "", 0},
-    {"sprite_overflow_tests/4.Obscure.nes", 60, judgedBy::byteF8, 1, "", 0},
-    {"sprite_overflow_tests/5.Emulator.nes", 60, judgedBy::byteF8, 1, "", 0},
+     "(sub-tests 17, 35 and 67)"},
+    {"ppu_vbl_nmi/ppu_vbl_nmi.nes", 2500, judgedBy::status, 1, noVblRace},
+    {"ppu_vbl_nmi/rom_singles/01-vbl_basics.nes", 400, judgedBy::status, 0, ""},
+    {"ppu_vbl_nmi/rom_singles/02-vbl_set_time.nes", 400, judgedBy::status, 1, noVblRace},
+    {"ppu_vbl_nmi/rom_singles/03-vbl_clear_time.nes", 400, judgedBy::status, 1, noVblRace},
+    {"ppu_vbl_nmi/rom_singles/04-nmi_control.nes", 400, judgedBy::status, 5, nmiEdge},
+    {"ppu_vbl_nmi/rom_singles/05-nmi_timing.nes", 400, judgedBy::status, 1, nmiEdge},
+    {"ppu_vbl_nmi/rom_singles/06-suppression.nes", 400, judgedBy::status, 1, noVblRace},
+    {"ppu_vbl_nmi/rom_singles/07-nmi_on_timing.nes", 400, judgedBy::status, 1, nmiEdge},
+    {"ppu_vbl_nmi/rom_singles/08-nmi_off_timing.nes", 400, judgedBy::status, 1, nmiEdge},
+    {"ppu_vbl_nmi/rom_singles/09-even_odd_frames.nes", 400, judgedBy::status, 3, noSkippedDot},
+    {"ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes", 400, judgedBy::status, 2, noSkippedDot},
+    {"sprite_hit_tests_2005.10.05/01.basics.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/02.alignment.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/03.corners.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/04.flip.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/05.left_clip.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/06.right_edge.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/07.screen_bottom.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/08.double_height.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/09.timing_basics.nes", 120, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/10.timing_order.nes", 120, judgedBy::byteF8, 1, ""},
+    {"sprite_hit_tests_2005.10.05/11.edge_timing.nes", 120, judgedBy::byteF8, 1, ""},
+    {"sprite_overflow_tests/1.Basics.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_overflow_tests/2.Details.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_overflow_tests/3.Timing.nes", 240, judgedBy::byteF8, 1, ""},
+    {"sprite_overflow_tests/4.Obscure.nes", 60, judgedBy::byteF8, 1, ""},
+    {"sprite_overflow_tests/5.Emulator.nes", 60, judgedBy::byteF8, 1, ""},
 };
 
 // FNV-1a over the RGBA bytes of a picture.
@@ -124,6 +132,8 @@ uint64_t pictureChecksum(const std::vector<uint32_t>& pixels) {
         for (int shift = 24; shift >= 0; shift -= 8) h = (h ^ ((p >> shift) & 0xFF)) * 1099511628211ull;
     return h;
 }
+
+void PrintTo(const romRow& row, std::ostream* os) { *os << row.path; }
 
 std::string rowName(const ::testing::TestParamInfo<romRow>& info) {
     std::string name = info.param.path;
@@ -138,7 +148,6 @@ TEST_P(romTable, givesItsExpectedResult) {
     const romRow& row = GetParam();
     const std::string path = testRomPath(row.path);
     REQUIRE_TEST_ROM(path);
-    if (row.waitingForMapper) GTEST_SKIP() << "waiting for mapper " << row.waitingForMapper;
 
     romOptions options;
     options.romPath = path;

@@ -49,7 +49,8 @@ bool splitPair(const std::string& text, std::string& left, std::string& right) {
 std::string parseRomOptions(int argc, const char* const* argv, romOptions& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--frames" || arg == "--press" || arg == "--dump" || arg == "--png" || arg == "--wav";
+        const bool takesValue = arg == "--frames" || arg == "--press" || arg == "--dump" || arg == "--png" ||
+                                arg == "--wav" || arg == "--save-at" || arg == "--load-at" || arg == "--state";
         if (takesValue && i + 1 >= argc) return arg + " needs a value";
         if (arg == "--frames") {
             uint64_t n = 0;
@@ -77,6 +78,13 @@ std::string parseRomOptions(int argc, const char* const* argv, romOptions& optio
             options.pngPath = argv[++i];
         } else if (arg == "--wav") {
             options.wavPath = argv[++i];
+        } else if (arg == "--save-at" || arg == "--load-at") {
+            uint64_t f = 0;
+            if (!parseNumber(argv[++i], 10, UINT32_MAX, f) || f == 0)
+                return "bad " + arg + " frame (want a frame end from 1 on): " + argv[i];
+            (arg == "--save-at" ? options.saveFrames : options.loadFrames).push_back(static_cast<uint32_t>(f));
+        } else if (arg == "--state") {
+            options.statePath = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             return "unknown option: " + arg;
         } else if (!options.romPath.empty()) {
@@ -100,5 +108,8 @@ uint32_t lastNamedFrame(const romOptions& options) {
     uint32_t last = 0;
     for (const buttonPress& p : options.presses)
         if (p.frame > last) last = p.frame;
+    for (const std::vector<uint32_t>* frames : {&options.saveFrames, &options.loadFrames})
+        for (uint32_t f : *frames)
+            if (f > last) last = f;
     return last;
 }

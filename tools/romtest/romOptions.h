@@ -15,13 +15,17 @@ struct memoryDump {
     uint32_t length = 0;
 };
 
-// mirvo-romtest [--frames N] [--press F:BUTTONS]... [--dump ADDR:LEN]... [--png FILE] [--wav FILE] ROM
+// mirvo-romtest [--frames N] [--press F:BUTTONS]... [--dump ADDR:LEN]... [--png FILE] [--wav FILE]
+//               [--save-at F]... [--load-at F]... [--state FILE] ROM
 struct romOptions {
     uint32_t frames = 3000;
     std::vector<buttonPress> presses;
     std::vector<memoryDump> dumps;
     std::string pngPath;
     std::string wavPath;
+    std::vector<uint32_t> saveFrames;  // frame ends that save the state
+    std::vector<uint32_t> loadFrames;  // frame ends that load it (before a save of the same one)
+    std::string statePath;             // empty: the ROM's own ".sta" beside it
     std::string romPath;
     bool keepPicture = false;  // compose the last frame even without --png
 };

@@ -9,7 +9,6 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
-#include "core/cpu.h"
 #include "core/emulation.h"
 #include "core/globals.h"
 #include "core/input.h"
