@@ -25,10 +25,3 @@ uint32_t mapper::bankOffset(int32_t bank, uint32_t bankSize, uint32_t romSize) {
     if (b < 0) b += count;
     return static_cast<uint32_t>(b) * bankSize;
 }
-
-uint8_t mapper::attributePalette(uint8_t a10, uint8_t a11, uint8_t coarseX, uint8_t coarseY) const {
-    uint8_t p = gSysMemory->nametableMap[(a10 * 2 + a11) & 3] & 3;
-    uint8_t b = gSysMemory->attributeTables[p][(((coarseY & 0x1C) << 1) | (coarseX >> 2)) & 0x3F];
-    int shift = ((coarseY & 2) ? 4 : 0) + ((coarseX & 2) ? 2 : 0);
-    return (b >> shift) & 3;
-}

@@ -21,7 +21,13 @@ public:
     virtual void ppuWrite(uint16_t address, uint8_t value) = 0;
     virtual uint8_t ppuRead(uint16_t address) = 0;
     // No class overrides it, so it stays off the virtual table of the fetch path.
-    uint8_t attributePalette(uint8_t a10, uint8_t a11, uint8_t coarseX, uint8_t coarseY) const;
+    // Inline: the PPU asks for it once per fetched tile.
+    uint8_t attributePalette(uint8_t a10, uint8_t a11, uint8_t coarseX, uint8_t coarseY) const {
+        uint8_t p = gSysMemory->nametableMap[(a10 * 2 + a11) & 3] & 3;
+        uint8_t b = gSysMemory->attributeTables[p][(((coarseY & 0x1C) << 1) | (coarseX >> 2)) & 0x3F];
+        int shift = ((coarseY & 2) ? 4 : 0) + ((coarseX & 2) ? 2 : 0);
+        return (b >> shift) & 3;
+    }
     virtual void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                               uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) = 0;
     virtual void saveState(stateWriter& out) {}

@@ -106,6 +106,7 @@ private:
     void pixelDot();
     void spriteDot(uint16_t d);
     void evaluationDot(uint16_t d);
+    void backgroundFetch(uint16_t d);
     void fetchDot(uint16_t d);
     uint32_t idleDots() const;
     void renderSpan(uint16_t a, uint16_t b);

@@ -136,30 +136,47 @@ inline void ppu::incrementY() {
     v = static_cast<uint16_t>((fy << 12) | (v & 0x0FFF));
 }
 
+inline void ppu::backgroundFetch(uint16_t d) {
+    const uint8_t c = fetchColumn;
+    switch (d & 7) {
+    case 1: {
+        // Set from v at dot 320, the fetch address stays inside $2000-$2FFF: a name-table
+        // byte, read as the bus would; only a loaded oddity takes the bus.
+        if ((fetchAddress & 0xF000) != 0x2000) {
+            lineTiles[c] = ppuBusRead(fetchAddress);
+            break;
+        }
+        const uint16_t offset = fetchAddress & 0x3FF;
+        const uint8_t table =
+            gSysMemory->nametableMap[(((fetchAddress >> 10) & 1) << 1) | ((fetchAddress >> 11) & 1)] & 3;
+        lineTiles[c] = offset < 0x3C0 ? gSysMemory->nametableTiles[table][offset]
+                                      : gSysMemory->attributeTables[table][offset & 0x3F];
+        break;
+    }
+    case 3:
+        linePalettes[c] = gMapper->attributePalette(
+            (fetchAddress >> 10) & 1, (fetchAddress >> 11) & 1, fetchAddress & 0x1F, (fetchAddress >> 5) & 0x1F);
+        break;
+    case 5:
+        gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, true,
+                              linePatterns[c][0], lineTileIds[c], lineChrAddresses[c]);
+        break;
+    case 7:
+        gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, false,
+                              linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
+        fetchColumn = static_cast<uint8_t>(c + 1);
+        if ((fetchAddress & 0x1F) == 0x1F)
+            fetchAddress = (fetchAddress & 0x0400) ? (fetchAddress & 0xFBE0) : ((fetchAddress & 0xFFE0) | 0x0400);
+        else
+            ++fetchAddress;
+        break;
+    default: break;
+    }
+}
+
 inline void ppu::fetchDot(uint16_t d) {
     if (d < 256 || (d >= 320 && d < 336)) {
-        const uint8_t c = fetchColumn;
-        switch (d & 7) {
-        case 1: lineTiles[c] = ppuBusRead(fetchAddress); break;
-        case 3:
-            linePalettes[c] = gMapper->attributePalette(
-                (fetchAddress >> 10) & 1, (fetchAddress >> 11) & 1, fetchAddress & 0x1F, (fetchAddress >> 5) & 0x1F);
-            break;
-        case 5:
-            gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, true,
-                                  linePatterns[c][0], lineTileIds[c], lineChrAddresses[c]);
-            break;
-        case 7:
-            gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, false,
-                                  linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
-            fetchColumn = static_cast<uint8_t>(c + 1);
-            if ((fetchAddress & 0x1F) == 0x1F)
-                fetchAddress = (fetchAddress & 0x0400) ? (fetchAddress & 0xFBE0) : ((fetchAddress & 0xFFE0) | 0x0400);
-            else
-                ++fetchAddress;
-            break;
-        default: break;
-        }
+        backgroundFetch(d);
         return;
     }
     if (d >= 320) return;
@@ -270,7 +287,7 @@ inline void ppu::renderSpan(uint16_t a, uint16_t b) {
                 for (uint16_t d = a; d < b; ++d) evaluationDot(d);
         }
         for (uint16_t d = a; d < b; ++d)
-            if (d & 1) fetchDot(d);
+            if (d & 1) backgroundFetch(d);
     } else if (a < 320) {
         if (visible && a == 256) sprite0ThisLine = sprite0NextLine;
         for (uint16_t d = a; d < b; ++d) {
@@ -286,7 +303,7 @@ inline void ppu::renderSpan(uint16_t a, uint16_t b) {
             fetchColumn = 0;
         }
         for (uint16_t d = a; d < b; ++d)
-            if (d & 1) fetchDot(d);
+            if (d & 1) backgroundFetch(d);
     }
     dot = b;
 }

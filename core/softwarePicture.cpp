@@ -1,7 +1,7 @@
 #include "core/softwarePicture.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "core/globals.h"
 #include "core/palette.h"
@@ -73,44 +73,55 @@ void softwarePicture::emitSpriteRow(uint16_t line, uint16_t dot, uint8_t slot) {
 }
 
 void softwarePicture::compose(uint32_t* pixels) const {
-    // Per pixel, the front-most sprite of each kind: depth in the high byte, colour low.
-    std::vector<uint16_t> front(width * height, 0xFFFF), behind(width * height, 0xFFFF);
-    for (int r = 0; r < spriteRowCount; ++r) {
-        const spriteRow& row = spriteRows[r];
-        const bool leftShown = lineFlags[row.line] & flagSpritesLeft;
-        std::vector<uint16_t>& layer = row.depth >= 11 ? behind : front;
-        for (int i = 0; i < 8; ++i) {
-            const int x = row.x + i;
-            if (x >= width || row.colours[i] == transparent || (x < 8 && !leftShown)) continue;
-            uint16_t& top = layer[row.line * width + x];
-            const uint16_t candidate = static_cast<uint16_t>(row.depth << 8 | row.colours[i]);
-            if (candidate < top) top = candidate;
-        }
-    }
+    // Sprite rows grouped by line (their order within a line does not matter: each
+    // pixel keeps the lowest depth-and-colour value of its layer).
+    int rowsBefore[height + 1] = {};
+    for (int r = 0; r < spriteRowCount; ++r) ++rowsBefore[spriteRows[r].line + 1];
+    for (int line = 0; line < height; ++line) rowsBefore[line + 1] += rowsBefore[line];
+    int16_t byLine[maxSpriteRows];
+    int placed[height];
+    for (int line = 0; line < height; ++line) placed[line] = rowsBefore[line];
+    for (int r = 0; r < spriteRowCount; ++r) byLine[placed[spriteRows[r].line]++] = static_cast<int16_t>(r);
 
+    uint32_t greyed[64];
+    for (int c = 0; c < 64; ++c) greyed[c] = grey(defaultPalette[c]);
     uint32_t clear = defaultPalette[gSysMemory->backgroundColour & 63];
     if (gPpu->greyscale) clear = grey(clear);
+
+    // Per pixel, the front-most sprite of each kind: depth in the high byte, colour low.
+    uint16_t front[width], behind[width];
     for (int line = 0; line < height; ++line) {
         const uint8_t flags = lineFlags[line];
         const uint8_t offset = lineXOffsets[line];
-        for (int x = 0; x < width; ++x) {
-            const int at = line * width + x;
-            uint8_t colour = transparent;
-            if (front[at] != 0xFFFF) {
-                colour = front[at] & 0xFF;
-            } else {
-                if (offset != 255 && (x >= 8 || (flags & flagBgLeft))) {
-                    const int p = x + offset;
-                    colour = cells[line][p >> 3][p & 7];
+        const uint32_t* colours = (flags & flagGreyscale) ? greyed : defaultPalette;
+        uint32_t* out = pixels + line * width;
+        const bool withSprites = rowsBefore[line + 1] > rowsBefore[line];
+        if (withSprites) {
+            std::fill(front, front + width, 0xFFFF);
+            std::fill(behind, behind + width, 0xFFFF);
+            const bool leftShown = flags & flagSpritesLeft;
+            for (int k = rowsBefore[line]; k < rowsBefore[line + 1]; ++k) {
+                const spriteRow& row = spriteRows[byLine[k]];
+                uint16_t* layer = row.depth >= 11 ? behind : front;
+                for (int i = 0; i < 8; ++i) {
+                    const int x = row.x + i;
+                    if (x >= width || row.colours[i] == transparent || (x < 8 && !leftShown)) continue;
+                    const uint16_t candidate = static_cast<uint16_t>(row.depth << 8 | row.colours[i]);
+                    if (candidate < layer[x]) layer[x] = candidate;
                 }
-                if (colour == transparent && behind[at] != 0xFFFF) colour = behind[at] & 0xFF;
             }
-            if (colour == transparent) {
-                pixels[at] = clear;
+        }
+        const uint8_t* cellLine = &cells[line][0][0];
+        const int firstBackground = offset == 255 ? width : (flags & flagBgLeft) ? 0 : 8;
+        for (int x = 0; x < width; ++x) {
+            uint8_t colour = transparent;
+            if (withSprites && front[x] != 0xFFFF) {
+                colour = front[x] & 0xFF;
             } else {
-                const uint32_t rgba = defaultPalette[colour];
-                pixels[at] = (flags & flagGreyscale) ? grey(rgba) : rgba;
+                if (x >= firstBackground) colour = cellLine[x + offset];
+                if (colour == transparent && withSprites && behind[x] != 0xFFFF) colour = behind[x] & 0xFF;
             }
+            out[x] = colour == transparent ? clear : colours[colour];
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "core/renderer.h"
 #include "tests/support/inesBuilder.h"
 #include "tests/support/testRoms.h"
+#include "tools/romtest/runner.h"
 
 namespace {
 
@@ -449,6 +451,70 @@ TEST_F(saveStateTest, loadWaitsWhileTheSoundHookHoldsItsLock) {
     hook.unlock();
     EXPECT_TRUE(loading.get());
     EXPECT_EQ(firstDifference(captureGameState(), state), -1);
+}
+
+// The runner's state options, through its command line.
+class saveStateRunner : public ::testing::Test {
+protected:
+    int run(std::vector<std::string> args) {
+        std::vector<const char*> argv = {"mirvo-romtest"};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        out.str("");
+        err.str("");
+        return romTestMain(static_cast<int>(argv.size()), argv.data(), out, err);
+    }
+    // The report's dump lines: what the run left in RAM and PRG RAM.
+    std::string dumps() const {
+        const std::string report = out.str();
+        return report.substr(report.find('\n') + 1);
+    }
+    tempFolder folder;
+    std::ostringstream out, err;
+};
+
+TEST_F(saveStateRunner, stateOptionsRoundTripFromTheCommandLine) {
+    const std::string rom = folder.file("busy.nes");
+    writeFileBytes(rom, busyImage(4, 0).bytes());
+    const std::string state = folder.file("copy.sta");
+    const std::vector<std::string> memory = {"--dump", "0000:2048", "--dump", "6000:256"};
+    auto withMemory = [&memory](std::vector<std::string> args) {
+        args.insert(args.end(), memory.begin(), memory.end());
+        return args;
+    };
+
+    run(withMemory({"--frames", "12", "--save-at", "7", "--state", state, rom}));
+    EXPECT_EQ(err.str(), "");
+    ASSERT_TRUE(std::filesystem::exists(state));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("busy.sta")));
+    const std::string straight = dumps();
+
+    // Frame end 1 brings back frame end 7, so frame end 6 of this run is frame end 12.
+    run(withMemory({"--frames", "6", "--load-at", "1", "--state", state, rom}));
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(dumps(), straight);
+
+    // The default file is the ROM's own; at one frame end the load comes before the save.
+    run({"--frames", "3", "--save-at", "2", rom});
+    const std::vector<uint8_t> own = readFileBytes(folder.file("busy.sta"));
+    ASSERT_FALSE(own.empty());
+    run({"--frames", "9", "--save-at", "9", "--load-at", "9", rom});
+    EXPECT_EQ(readFileBytes(folder.file("busy.sta")), own);
+}
+
+TEST_F(saveStateRunner, stateProblemsAreReportedAndBadOptionsRefused) {
+    const std::string rom = folder.file("busy.nes");
+    writeFileBytes(rom, busyImage(0, 1).bytes());
+    EXPECT_EQ(run({"--frames", "3", "--load-at", "2", "--state", folder.file("none.sta"), rom}), 2);
+    EXPECT_NE(err.str().find("none.sta"), std::string::npos) << err.str();
+    EXPECT_EQ(run({"--frames", "3", "--save-at", "2", "--state", folder.file("no/such.sta"), rom}), 2);
+    EXPECT_NE(err.str().find("such.sta"), std::string::npos) << err.str();
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--save-at", "0", rom}, {"--load-at", "x", rom}, {"--save-at"}, {rom, "--state"}}) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(run(args), 3);
+        EXPECT_EQ(out.str(), "");
+    }
 }
 
 }  // namespace

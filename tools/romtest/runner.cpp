@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/emulation.h"
+#include "core/gameSession.h"
 #include "core/globals.h"
 #include "core/input.h"
 #include "core/mapper.h"
@@ -31,12 +33,13 @@ class runScope {
 public:
     runScope()
         : savedCartridge(gCartridge), savedMemory(gSysMemory), savedMapper(gMapper), savedInput(gInput),
-          savedRenderer(gRenderer) {
+          savedRenderer(gRenderer), savedSession(gGameSession) {
         std::memset(memory.get(), 0, sizeof(sysMemory));
         gSysMemory = memory.get();
         gCartridge = &cart;
         gMapper = nullptr;
         gInput = &pads;
+        gGameSession = &session;
     }
     ~runScope() {
         if (gCpu) destroyGameObjects();
@@ -48,12 +51,14 @@ public:
         gMapper = savedMapper;
         gInput = savedInput;
         gRenderer = savedRenderer;
+        gGameSession = savedSession;
     }
     runScope(const runScope&) = delete;
     runScope& operator=(const runScope&) = delete;
 
     cartridge cart;
     input pads;
+    gameSession session;  // its state requests are served by the frame end
 
 private:
     std::unique_ptr<sysMemory> memory = std::make_unique<sysMemory>();
@@ -62,6 +67,7 @@ private:
     mapper* savedMapper;
     input* savedInput;
     renderer* savedRenderer;
+    gameSession* savedSession;
 };
 
 std::string loadFailure(const std::string& path, const cartridge& cart) {
@@ -113,6 +119,27 @@ void takeFrameSound(uint32_t& unplayed, std::vector<uint8_t>& block, std::vector
     unplayed = gApu->ringCount();
 }
 
+bool namesFrame(const std::vector<uint32_t>& frames, uint32_t frame) {
+    return std::find(frames.begin(), frames.end(), frame) != frames.end();
+}
+
+// Whether a file of this game's state size is there; the frame end refuses any other.
+bool stateFileFits(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    return !ec && size == captureGameState().size();
+}
+
+// Raises the requests the options name for frame end `frame`; the frame end serves
+// them, the load first. Returns a problem the load will meet, or an empty string.
+std::string raiseStateRequests(const romOptions& options, uint32_t frame, gameSession& session) {
+    session.loadRequest = namesFrame(options.loadFrames, frame);
+    session.saveRequest = namesFrame(options.saveFrames, frame);
+    if (session.loadRequest && !stateFileFits(session.statePath()))
+        return "no state file of this game to load at frame end " + std::to_string(frame) + ": " + session.statePath();
+    return "";
+}
+
 }  // namespace
 
 romRun runRom(const romOptions& options) {
@@ -137,6 +164,7 @@ romRun runRom(const romOptions& options) {
     resetGameObjects();
     prepareApuOutput(*gApu);
     holdButtons(scope.pads, heldButtons(options, 0));
+    scope.session.stateFile = options.statePath;
 
     const uint32_t earliestStop = lastNamedFrame(options);
     uint32_t unplayed = gApu->ringCount();
@@ -147,7 +175,13 @@ romRun runRom(const romOptions& options) {
         bool stop = false;
         if (gPpu->frameComplete) {
             if (withSound) takeFrameSound(unplayed, block, run.sound);
+            const std::string loadProblem = raiseStateRequests(options, run.frames + 1, scope.session);
+            if (!loadProblem.empty()) run.stateProblems.push_back(loadProblem);
+            const bool saving = scope.session.saveRequest;
             frameEnd();
+            if (saving && !stateFileFits(scope.session.statePath()))
+                run.stateProblems.push_back("cannot write the state file at frame end " +
+                                            std::to_string(run.frames + 1) + ": " + scope.session.statePath());
             ++run.frames;
             passes = 0;
             holdButtons(scope.pads, heldButtons(options, run.frames));
@@ -211,6 +245,7 @@ int romTestMain(int argc, const char* const* argv, std::ostream& out, std::ostre
         return 3;
     }
     if (!run.error.empty()) err << "mirvo-romtest: " << run.error << "\n";
+    for (const std::string& note : run.stateProblems) err << "mirvo-romtest: " << note << "\n";
     out << formatReport(options, run);
     if (!options.pngPath.empty() &&
         !writePng(options.pngPath, run.picture.data(), softwarePicture::width, softwarePicture::height))

@@ -17,6 +17,7 @@ struct romRun {
     std::vector<std::vector<uint8_t>> dumps;  // one per requested dump, in order
     std::vector<uint32_t> picture;            // the last frame (with --png or keepPicture)
     std::vector<int16_t> sound;               // interleaved stereo (with --wav)
+    std::vector<std::string> stateProblems;   // state files that could not be loaded or written
 };
 
 constexpr uint32_t soundRate = 44100;
