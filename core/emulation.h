@@ -19,7 +19,7 @@ void cpuStep(float dotsPerCpuCycle = 3.0f);
 // The frame end after a drawn frame, the part that does not depend on drawing: the
 // frame is no longer complete, the three counters drop by R = 341 x floor(min(CPU
 // cycles, APU cycles, dots / 3) / 341) (3R for the dots) and the mapper hears of R.
-// Returns R.
+// Then a pending state load and a pending save are served, in that order. Returns R.
 uint32_t frameEnd();
 
 // The interrupt step of a pass: takes a raised IRQ unless the I flag masks it.
