@@ -18,7 +18,10 @@ public:
     virtual void frameEnd(uint32_t cyclesRemoved) {}
     virtual void cpuWrite(uint16_t address, uint8_t value) = 0;
     virtual uint8_t cpuRead(uint16_t address, bool dataRead) = 0;
-    virtual void ppuWrite(uint16_t address, uint8_t value) = 0;
+    // CHR ROM ignores writes; CHR RAM is never banked, in every class.
+    virtual void ppuWrite(uint16_t address, uint8_t value) {
+        if (hasChrRam && address < 0x2000) chrRamWrite(address, value);
+    }
     virtual uint8_t ppuRead(uint16_t address) = 0;
     // No class overrides it, so it stays off the virtual table of the fetch path.
     // Inline: the PPU asks for it once per fetched tile.

@@ -16,10 +16,6 @@ uint8_t mapper0::cpuRead(uint16_t address, bool dataRead) {
     return 0;
 }
 
-void mapper0::ppuWrite(uint16_t address, uint8_t value) {
-    if (hasChrRam && address < 0x2000) chrRamWrite(address, value);
-}
-
 uint8_t mapper0::ppuRead(uint16_t address) {
     if (address >= 0x2000) return 0;
     return hasChrRam ? chrRamRead(address) : chr[address];

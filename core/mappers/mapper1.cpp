@@ -95,10 +95,6 @@ uint8_t mapper1::cpuRead(uint16_t address, bool dataRead) {
     return 0;
 }
 
-void mapper1::ppuWrite(uint16_t address, uint8_t value) {
-    if (hasChrRam && address < 0x2000) chrRamWrite(address, value);
-}
-
 uint8_t mapper1::ppuRead(uint16_t address) {
     if (address >= 0x2000) return 0;
     if (hasChrRam) return chrRamRead(address);

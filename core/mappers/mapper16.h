@@ -13,7 +13,6 @@ public:
     void frameEnd(uint32_t cyclesRemoved) override;
     void cpuWrite(uint16_t address, uint8_t value) override;
     uint8_t cpuRead(uint16_t address, bool dataRead) override;
-    void ppuWrite(uint16_t address, uint8_t value) override;
     uint8_t ppuRead(uint16_t address) override;
     void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                       uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
