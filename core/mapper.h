@@ -72,11 +72,16 @@ protected:
         if (lastPrgOffset != -1) tileSource[(address & 0x3FFF) >> 4] = lastPrgOffset >> 4;
     }
     // Row 8-15 is the next tile of an 8x16 sprite; the high plane is 8 bytes on.
-    // The result is the pattern address of the byte, at most 0x1FFF + 0xFF + 0x18.
-    static uint32_t patternByteAddress(uint16_t address, uint8_t row, bool lowPlane) {
+    // Returns the address of the plane's first byte and leaves the row within it.
+    static uint32_t patternPlaneAddress(uint16_t address, uint8_t& row, bool lowPlane) {
         uint32_t a = address;
-        if (row >= 8) { a += 16; row -= 8; }
+        if (row >= 8) { a += 16; row = static_cast<uint8_t>(row - 8); }
         if (!lowPlane) a += 8;
+        return a;
+    }
+    // The pattern address of the byte, at most 0x1FFF + 0xFF + 0x18.
+    static uint32_t patternByteAddress(uint16_t address, uint8_t row, bool lowPlane) {
+        uint32_t a = patternPlaneAddress(address, row, lowPlane);
         return a + row;
     }
     void fetchChrRam(uint32_t byteAddress, uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) const {

@@ -103,13 +103,13 @@ uint8_t mapper1::ppuRead(uint16_t address) {
 
 void mapper1::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                            uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
-    uint32_t byteAddress = patternByteAddress(address, row, lowPlane);
+    uint32_t tileAddress = patternPlaneAddress(address, row, lowPlane);
+    uint32_t byteAddress = tileAddress + row;
     if (hasChrRam) {
         fetchChrRam(byteAddress, pattern, tileId, chrAddress);
         return;
     }
     // The window follows the tile's address; a long row wraps inside that window.
-    uint32_t tileAddress = byteAddress - (row >= 8 ? row - 8 : row);
     uint32_t offset = ((tileAddress & 0x1000) ? chrWindow1 : chrWindow0) + (byteAddress & 0x0FFF);
     pattern = chr[offset];
     tileId = static_cast<int32_t>(offset >> 4);

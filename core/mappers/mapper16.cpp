@@ -106,12 +106,7 @@ uint8_t mapper16::ppuRead(uint16_t address) {
 
 void mapper16::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                             uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
-    uint32_t a = address;
-    if (row >= 8) {
-        a += 16;
-        row = static_cast<uint8_t>(row - 8);
-    }
-    if (!lowPlane) a += 8;
+    uint32_t a = patternPlaneAddress(address, row, lowPlane);
     if (hasChrRam) {
         fetchChrRam(a + row, pattern, tileId, chrAddress);
         return;

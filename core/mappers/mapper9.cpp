@@ -98,12 +98,7 @@ uint8_t mapper9::ppuRead(uint16_t address) {
 
 void mapper9::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                            uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
-    uint32_t a = address;
-    if (row >= 8) {
-        a += 16;
-        row = static_cast<uint8_t>(row - 8);
-    }
-    if (!lowPlane) a += 8;
+    uint32_t a = patternPlaneAddress(address, row, lowPlane);
     // A row never leaves the 4 KB half of its tile.
     uint32_t byteAddress = (a & 0x1000) | ((a + row) & 0x0FFF);
     if (hasChrRam) {
