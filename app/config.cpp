@@ -7,14 +7,9 @@
 #include "app/platform.h"
 #include "app/strings.h"
 #include "core/coreLinks.h"
+#include "core/fileWrite.h"
 
 config* gConfig = nullptr;
-
-namespace {
-
-void logThroughConfig(const std::string& message) { writeLog(message); }
-
-}  // namespace
 
 config::config(const std::string& folder)
     : programFolder(folder.empty() ? executableFolder() : folder) {
@@ -24,7 +19,7 @@ config::config(const std::string& folder)
     logFile = logFolder + localTimeText("%Y%m%d%H%M%S") + ".log";
     gLinks.gamePath = &gamePath;
     gLinks.programFolder = programFolder;
-    gLinks.writeLog = logThroughConfig;
+    gLinks.writeLog = writeLog;
 }
 
 config::~config() {
@@ -73,5 +68,5 @@ void config::writeSettingsFile() {
     writeInputSettings(out);
     writeVideoSettings(out);
     writeAudioSettings(out);
-    writeFileReplacing(settingsPath(), out);
+    writeFileReplacing(settingsPath(), reinterpret_cast<const uint8_t*>(out.data()), out.size());
 }

@@ -1,11 +1,9 @@
 #include "app/platform.h"
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -34,17 +32,4 @@ uint32_t processMilliseconds() {
 void createFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directory(path, ec);
-}
-
-bool writeFileReplacing(const std::string& path, const std::string& contents) {
-    std::string temporary = path + ".tmp" + std::to_string(getpid());
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
 }

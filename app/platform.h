@@ -12,6 +12,3 @@ std::string localTimeText(const char* format);
 uint32_t processMilliseconds();
 // Creates one folder level; an existing folder is not an error.
 void createFolder(const std::string& path);
-// Writes a file through a temporary file in the same folder and a rename, so a
-// failed write never destroys the old file. Returns false when nothing was written.
-bool writeFileReplacing(const std::string& path, const std::string& contents);

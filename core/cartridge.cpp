@@ -1,9 +1,9 @@
 #include "core/cartridge.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "core/coreLinks.h"
+#include "core/fileWrite.h"
 #include "core/globals.h"
 #include "core/mapper.h"
 #include "core/mapperFactory.h"
@@ -122,21 +122,9 @@ void cartridge::loadBatteryRam() {
     file.read(reinterpret_cast<char*>(prgRam.data()), static_cast<std::streamsize>(prgRamSize));
 }
 
-// Written beside the old file and renamed over it, so a failed write never
-// destroys the save the player already has.
 void cartridge::saveBatteryRam() {
     if (!prgRamDirty || prgRam.size() < prgRamSize) return;
-    std::string target = batteryPath();
-    std::string temporary = target + ".tmp";
-    bool written;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return;
-        file.write(reinterpret_cast<const char*>(prgRam.data()), static_cast<std::streamsize>(prgRamSize));
-        file.close();
-        written = !file.fail();
-    }
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) std::remove(temporary.c_str());
+    writeFileReplacing(batteryPath(), prgRam.data(), prgRamSize);
 }
 
 std::string cartridge::getRomFolder() const {

@@ -1,10 +1,10 @@
 #include <array>
-#include <cstdio>
 #include <fstream>
 
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/cpu.h"
+#include "core/fileWrite.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
 #include "core/mapper.h"
@@ -124,23 +124,7 @@ bool gameSession::saveState() {
     saveRequest = false;
     const std::vector<uint8_t> state = captureGameState();
     if (state.empty()) return false;
-    // Written beside the old file and renamed over it, so a failed save never
-    // destroys the state the player already has.
-    const std::string target = statePath();
-    const std::string temporary = target + ".tmp";
-    bool written;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        file.write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
-        file.close();
-        written = !file.fail();
-    }
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeFileReplacing(statePath(), state.data(), state.size());
 }
 
 bool gameSession::loadState() {
