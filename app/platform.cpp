@@ -1,6 +1,5 @@
 #include "app/platform.h"
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -21,12 +20,6 @@ std::string localTimeText(const char* format) {
     char text[64];
     size_t n = std::strftime(text, sizeof text, format, &local);
     return std::string(text, n);
-}
-
-uint32_t processMilliseconds() {
-    static const auto start = std::chrono::steady_clock::now();
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 void createFolder(const std::string& path) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <string>
 
 // The few operating-system services the program needs, in one place.
@@ -8,7 +7,5 @@
 std::string executableFolder();
 // Current local time formatted with strftime.
 std::string localTimeText(const char* format);
-// Milliseconds since the process started.
-uint32_t processMilliseconds();
 // Creates one folder level; an existing folder is not an error.
 void createFolder(const std::string& path);
