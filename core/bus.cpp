@@ -23,6 +23,8 @@ uint8_t cpuBusRead(uint16_t address, bool dataRead) {
     if (address < 0x2000) return gSysMemory->ram[address & 0x7FF];
     // The cartridge before the registers: nearly every other read is code or ROM data.
     if (address >= 0x4020) return gMapper ? gMapper->cpuRead(address, dataRead) : 0;
+    // The PPU runs behind the CPU until something looks at it.
+    if (gPpu) gPpu->sync();
     if (address < 0x4000) return gPpu ? gPpu->readRegister(address & 7) : 0;
     if (address < 0x4015) return 0;
     if (address == 0x4015) return gApu ? gApu->readStatus() : 0;
@@ -35,7 +37,12 @@ uint8_t cpuBusRead(uint16_t address, bool dataRead) {
 void cpuBusWrite(uint16_t address, uint8_t value) {
     if (address < 0x2000) {
         gSysMemory->ram[address & 0x7FF] = gLinks.onRamWrite ? gLinks.onRamWrite(address, value) : value;
-    } else if (address < 0x4000) {
+        return;
+    }
+    // Registers and bank switches change what the PPU fetches and shows: it first runs
+    // up to the CPU.
+    if (gPpu) gPpu->sync();
+    if (address < 0x4000) {
         if (gPpu) gPpu->writeRegister(address & 7, value);
     } else if (address < 0x4014 || address == 0x4015) {
         if (gApu) gApu->writeRegister(address & 0x1F, value);

@@ -38,7 +38,7 @@ void cpuStep(float dotsPerCpuCycle) {
     ppu& p = *gPpu;
     c.fetchOpcode();
     const uint32_t target = static_cast<uint32_t>(static_cast<float>(c.cycles) * dotsPerCpuCycle);
-    p.catchUp(target);
+    p.advance(target, gMapper->fetchesReachCpu);
     gApu->run(c.cycles);
     gMapper->cpuClock(c.cycles);
     c.executeOpcode();
@@ -59,7 +59,7 @@ uint32_t frameEnd() {
     const uint32_t removed = common / 341 * 341;
     c.cycles -= removed;
     a.cycles -= removed;
-    p.dotCounter -= 3 * removed;
+    p.removeDots(3 * removed);
     gMapper->frameEnd(removed);
     serveStateRequests();
     return removed;

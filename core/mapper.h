@@ -38,6 +38,8 @@ public:
     virtual bool loadState(stateReader& in) { return in.valid(); }
 
     int32_t lastPrgOffset = -1;
+    // Pattern fetches can raise the CPU's IRQ, so the PPU must keep pace with the CPU.
+    bool fetchesReachCpu = false;
 
 protected:
     mapper();

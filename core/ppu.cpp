@@ -8,6 +8,7 @@ ppu::ppu() {
     for (int32_t& id : lineTileIds) id = -1;
     for (int32_t& id : spriteTileIds) id = -1;
     activeSlots = 0xFF;  // zeroed line sprites all have a Y other than $FF
+    settle();
 }
 
 void ppu::reset() {
@@ -31,6 +32,8 @@ void ppu::reset() {
     evalCopyCount = 0;
     // The secondary OAM powers up empty, so line 0 of the first frame shows no stale sprites.
     for (uint8_t& b : gSysMemory->secondaryOam) b = 0xFF;
+    pendingTarget = 0;
+    settle();
 }
 
 uint8_t ppu::readRegister(uint8_t index) {

@@ -91,6 +91,21 @@ public:
     // as calling stepDot that often, with the dots where nothing happens counted off.
     void catchUp(uint32_t targetDots);
 
+    // The pass hands each CPU step's target here. The PPU runs at once only when the
+    // target passes a dot the CPU sees without asking (the frame's end, the start of
+    // vblank) or when eager (fetches that raise the CPU's IRQ); otherwise the target
+    // waits for sync, which every access to what the PPU reads or shows calls first.
+    // Running is path-independent, so the late catch-up computes exactly the same.
+    void advance(uint32_t targetDots, bool eager) {
+        pendingTarget = targetDots;
+        if (eager || targetDots > eventDot) catchUp(targetDots);
+    }
+    void sync() {
+        if (dotCounter < pendingTarget) catchUp(pendingTarget);
+    }
+    // The frame end's reduction of dotCounter (after a sync).
+    void removeDots(uint32_t n);
+
     void saveState(stateWriter& out);
     // Reads into a staging copy; commits and returns true only when every value is usable.
     bool loadState(stateReader& in);
@@ -101,6 +116,11 @@ private:
 
     // Slots of lineSprites that hold a sprite (Y not $FF); derived, so not saved.
     uint8_t activeSlots = 0;
+    // Derived, not saved: the target advance last handed over, and the dotCounter value
+    // at which the next dot the CPU sees without asking begins.
+    uint32_t pendingTarget = 0;
+    uint32_t eventDot = 0;
+    void settle();
 
     void lineSetUp();
     void pixelDot();
@@ -108,8 +128,17 @@ private:
     void evaluationDot(uint16_t d);
     void backgroundFetch(uint16_t d);
     void fetchDot(uint16_t d);
+    void nextFetchColumn();
+    uint8_t spriteRow(const uint8_t* entry) const;
+    uint16_t spritePatternAddress(uint8_t tile) const;
     uint32_t idleDots() const;
     void renderSpan(uint16_t a, uint16_t b);
+    void visibleLineStart();
+    void renderLine();
+    void lineDots0To255();
+    void evaluateLine();
+    void fetchBackgroundTile();
+    void fetchSprites();
     void incrementY();
     void advanceAddress();
     bool rangesValid() const;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "core/bus.h"
 #include "core/globals.h"
@@ -136,27 +137,34 @@ inline void ppu::incrementY() {
     v = static_cast<uint16_t>((fy << 12) | (v & 0x0FFF));
 }
 
+// Set from v at dot 320, the fetch address stays inside $2000-$2FFF: a name-table
+// byte, read as the bus would; only a loaded oddity takes the bus.
+inline uint8_t nametableFetch(uint16_t address) {
+    if ((address & 0xF000) != 0x2000) return ppuBusRead(address);
+    const uint16_t offset = address & 0x3FF;
+    const uint8_t table = gSysMemory->nametableMap[(((address >> 10) & 1) << 1) | ((address >> 11) & 1)] & 3;
+    return offset < 0x3C0 ? gSysMemory->nametableTiles[table][offset] : gSysMemory->attributeTables[table][offset & 0x3F];
+}
+
+inline uint8_t attributeFetch(uint16_t address) {
+    return gMapper->attributePalette((address >> 10) & 1, (address >> 11) & 1, address & 0x1F, (address >> 5) & 0x1F);
+}
+
+// After a tile's last fetch: the next column, and the next tile across, wrapping
+// into the horizontally adjacent name table.
+inline void ppu::nextFetchColumn() {
+    ++fetchColumn;
+    if ((fetchAddress & 0x1F) == 0x1F)
+        fetchAddress = (fetchAddress & 0x0400) ? (fetchAddress & 0xFBE0) : ((fetchAddress & 0xFFE0) | 0x0400);
+    else
+        ++fetchAddress;
+}
+
 inline void ppu::backgroundFetch(uint16_t d) {
     const uint8_t c = fetchColumn;
     switch (d & 7) {
-    case 1: {
-        // Set from v at dot 320, the fetch address stays inside $2000-$2FFF: a name-table
-        // byte, read as the bus would; only a loaded oddity takes the bus.
-        if ((fetchAddress & 0xF000) != 0x2000) {
-            lineTiles[c] = ppuBusRead(fetchAddress);
-            break;
-        }
-        const uint16_t offset = fetchAddress & 0x3FF;
-        const uint8_t table =
-            gSysMemory->nametableMap[(((fetchAddress >> 10) & 1) << 1) | ((fetchAddress >> 11) & 1)] & 3;
-        lineTiles[c] = offset < 0x3C0 ? gSysMemory->nametableTiles[table][offset]
-                                      : gSysMemory->attributeTables[table][offset & 0x3F];
-        break;
-    }
-    case 3:
-        linePalettes[c] = gMapper->attributePalette(
-            (fetchAddress >> 10) & 1, (fetchAddress >> 11) & 1, fetchAddress & 0x1F, (fetchAddress >> 5) & 0x1F);
-        break;
+    case 1: lineTiles[c] = nametableFetch(fetchAddress); break;
+    case 3: linePalettes[c] = attributeFetch(fetchAddress); break;
     case 5:
         gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, true,
                               linePatterns[c][0], lineTileIds[c], lineChrAddresses[c]);
@@ -164,14 +172,31 @@ inline void ppu::backgroundFetch(uint16_t d) {
     case 7:
         gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, false,
                               linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
-        fetchColumn = static_cast<uint8_t>(c + 1);
-        if ((fetchAddress & 0x1F) == 0x1F)
-            fetchAddress = (fetchAddress & 0x0400) ? (fetchAddress & 0xFBE0) : ((fetchAddress & 0xFFE0) | 0x0400);
-        else
-            ++fetchAddress;
+        nextFetchColumn();
         break;
     default: break;
     }
+}
+
+// Dots 1-7 of a fetch group at once: name table, attribute, both pattern planes.
+inline void ppu::fetchBackgroundTile() {
+    const uint8_t c = fetchColumn;
+    lineTiles[c] = nametableFetch(fetchAddress);
+    linePalettes[c] = attributeFetch(fetchAddress);
+    const uint16_t address = static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase);
+    gMapper->fetchPattern(address, fineY, true, linePatterns[c][0], lineTileIds[c], lineChrAddresses[c]);
+    gMapper->fetchPattern(address, fineY, false, linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
+    nextFetchColumn();
+}
+
+// The row of a sprite found on this line, flipped vertically by attribute bit 7.
+inline uint8_t ppu::spriteRow(const uint8_t* entry) const {
+    return static_cast<uint8_t>((entry[2] & 0x80) ? entry[0] + spriteHeight - scanline - 1 : scanline - entry[0]);
+}
+
+inline uint16_t ppu::spritePatternAddress(uint8_t tile) const {
+    return tallSprites ? static_cast<uint16_t>(((tile & 1) << 12) | ((tile & 0xFE) << 4))
+                       : static_cast<uint16_t>((tile << 4) | spritePatternBase);
 }
 
 inline void ppu::fetchDot(uint16_t d) {
@@ -190,28 +215,24 @@ inline void ppu::fetchDot(uint16_t d) {
     if ((phase != 5 && phase != 7) || spriteFetchIndex >= 8) return;
     const uint8_t s = spriteFetchIndex;
     const uint8_t* entry = gSysMemory->secondaryOam + s * 4;
-    const uint8_t tile = entry[1];
-    if (phase == 5) {
-        spriteRows[s] = static_cast<uint8_t>((entry[2] & 0x80) ? entry[0] + spriteHeight - scanline - 1
-                                                              : scanline - entry[0]);
-    }
-    const uint16_t address = tallSprites ? static_cast<uint16_t>(((tile & 1) << 12) | ((tile & 0xFE) << 4))
-                                         : static_cast<uint16_t>((tile << 4) | spritePatternBase);
-    gMapper->fetchPattern(address, spriteRows[s], phase == 5, spritePatterns[s][phase == 5 ? 0 : 1],
-                          spriteTileIds[s], spriteChrAddresses[s]);
+    if (phase == 5) spriteRows[s] = spriteRow(entry);
+    gMapper->fetchPattern(spritePatternAddress(entry[1]), spriteRows[s], phase == 5,
+                          spritePatterns[s][phase == 5 ? 0 : 1], spriteTileIds[s], spriteChrAddresses[s]);
     if (phase == 7) ++spriteFetchIndex;
+}
+
+inline void ppu::visibleLineStart() {
+    if (scanline == 0) {
+        if (gRenderer) gRenderer->beginFrame();
+        ++frameCounter;
+        sprite0HitThisFrame = 0;
+    }
+    if (gRenderer) gRenderer->beginLine(scanline);
 }
 
 void ppu::stepDot() {
     if (scanline < 240) {
-        if (dot == 0) {
-            if (scanline == 0) {
-                if (gRenderer) gRenderer->beginFrame();
-                ++frameCounter;
-                sprite0HitThisFrame = 0;
-            }
-            if (gRenderer) gRenderer->beginLine(scanline);
-        }
+        if (dot == 0) visibleLineStart();
         if (renderingOn) {
             if (dot < 256) pixelDot();
             evaluationDot(dot);
@@ -308,12 +329,154 @@ inline void ppu::renderSpan(uint16_t a, uint16_t b) {
     dot = b;
 }
 
+// Dots 0-255 of a whole rendering line, in three passes that touch disjoint fields:
+// the renderer calls in dot order with the fetches of each group after its calls, the
+// sprite evaluation, and sprite 0's hit test. Fetch column 2 at dot 0 means every
+// column the pixels read was fetched before the line or in an earlier group.
+inline void ppu::lineDots0To255() {
+    uint8_t order[8];  // active slots by X, then slot number
+    uint8_t startX[8];
+    int count = 0;
+    for (int s = 0; s < 8; ++s) {
+        if (!(activeSlots >> s & 1)) continue;
+        startX[s] = lineSprites[s][3];
+        int i = count++;
+        for (; i > 0 && startX[order[i - 1]] > startX[s]; --i) order[i] = order[i - 1];
+        order[i] = static_cast<uint8_t>(s);
+    }
+
+    int next = 0;
+    for (int group = 0; group < 32; ++group) {
+        if (group && gRenderer) gRenderer->emitBackgroundTile(scanline, static_cast<uint8_t>(group));
+        const int groupEnd = group * 8 + 8;
+        for (; next < count && startX[order[next]] < groupEnd; ++next) {
+            const uint8_t s = order[next];
+            lineSprites[s][3] = 0;
+            if (gRenderer) gRenderer->emitSpriteRow(scanline, startX[s], s);
+        }
+        fetchBackgroundTile();
+    }
+    for (int s = 0; s < 8; ++s) {
+        if (!(activeSlots >> s & 1)) continue;
+        lineSprites[s][3] = 0;
+        spritePixelCounters[s] = static_cast<uint16_t>(256 - startX[s]);
+    }
+    bgColumn = static_cast<uint8_t>((fineX + 256) / 8);
+    bgFineCounter = fineX;
+
+    evaluateLine();
+
+    // Sprite 0's eight pixels against the background under them.
+    if (sprite0ThisLine && (activeSlots & 1) && !sprite0Hit && !sprite0HitThisFrame &&
+        spriteRows[0] < spriteHeight && bgOn && spritesOn) {
+        const bool leftShown = bgLeft && spritesLeft;
+        for (int c = 0; c < 8; ++c) {
+            const int d = startX[0] + c;
+            if (d >= 255) break;
+            if (d < 8 && !leftShown) continue;
+            const int sb = (lineSprites[0][2] & 0x40) ? c : 7 - c;
+            const int spritePixel = ((spritePatterns[0][1] >> sb & 1) << 1) | (spritePatterns[0][0] >> sb & 1);
+            const int pixel = fineX + d;
+            const int bb = 7 - (pixel & 7);
+            const uint8_t* pattern = linePatterns[pixel >> 3];
+            const int bgPixel = ((pattern[1] >> bb & 1) << 1) | (pattern[0] >> bb & 1);
+            if (spritePixel && bgPixel) {
+                sprite0Hit = sprite0HitThisFrame = 1;
+                break;
+            }
+        }
+    }
+}
+
+// Dots 0-255 of the sprite evaluation from its start at dot 0. Until the eighth
+// sprite is found each sprite takes two dots, or eight when it is copied; from then
+// on (the overflow search) and for a sprite that might not fit before dot 256 the
+// dots run one by one.
+inline void ppu::evaluateLine() {
+    uint8_t* secondary = gSysMemory->secondaryOam;
+    const uint8_t* oam = gSysMemory->oam;
+    std::memset(secondary, 0xFF, 32);
+    evalWriting = 1;
+    evalSeekingY = 1;
+    evalCopyCount = 0;
+    evalFound = 0;
+    evalInRange = 0;
+    evalSecondaryIndex = 0;
+    sprite0NextLine = 0;
+    oamLatch = 0xFF;
+    uint16_t index = 0;
+    uint16_t d = 64;
+    while (index < 256 && d + 8 <= 256) {
+        const uint8_t y = oam[index];
+        oamLatch = y;
+        // One unsigned comparison: a line above the sprite wraps to a large number.
+        evalInRange = static_cast<unsigned>(scanline - y) < spriteHeight;
+        if (!evalInRange) {
+            index = static_cast<uint16_t>(index + 4);
+            d = static_cast<uint16_t>(d + 2);
+            continue;
+        }
+        if (evalFound == 0 && index == 0) sprite0NextLine = 1;
+        for (int b = 0; b < 4; ++b) secondary[evalSecondaryIndex++] = oam[index + b];
+        oamLatch = oam[index + 3];
+        index = static_cast<uint16_t>(index + 4);
+        d = static_cast<uint16_t>(d + 8);
+        if (++evalFound == 8) {
+            evalWriting = 0;
+            break;
+        }
+    }
+    evalOamIndex = index;
+    if (index < 256 || !evalWriting)
+        for (; d < 256; ++d) evaluationDot(d);
+}
+
+// Dots 256-320: the sprites found become next line's, y and x of v move on, and the
+// eight sprite rows are fetched.
+inline void ppu::fetchSprites() {
+    sprite0ThisLine = sprite0NextLine;
+    incrementY();
+    v = static_cast<uint16_t>((v & ~0x041F) | (t & 0x041F));
+    const uint8_t* secondary = gSysMemory->secondaryOam;
+    for (uint8_t s = 0; s < 8; ++s) {
+        const uint8_t* entry = secondary + s * 4;
+        spriteRows[s] = spriteRow(entry);
+        const uint16_t address = spritePatternAddress(entry[1]);
+        gMapper->fetchPattern(address, spriteRows[s], true, spritePatterns[s][0], spriteTileIds[s], spriteChrAddresses[s]);
+        gMapper->fetchPattern(address, spriteRows[s], false, spritePatterns[s][1], spriteTileIds[s], spriteChrAddresses[s]);
+    }
+    spriteFetchIndex = 8;
+}
+
+// A whole visible line with rendering on, from dot 0 to the next line's dot 0: the
+// same work as 341 calls of stepDot, done by tile, by sprite and by line.
+inline void ppu::renderLine() {
+    visibleLineStart();
+    if (gRenderer) gRenderer->emitBackgroundTile(scanline, 0);
+    lineSetUp();
+    lineDots0To255();
+    fetchSprites();
+    fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
+    fetchColumn = 0;
+    fetchBackgroundTile();
+    fetchBackgroundTile();
+    dot = 0;
+    if (++scanline == 240) frameComplete = 1;
+    if (nmiEnable && vblank && !vblankPrev) nmiPending = 1;
+    vblankPrev = vblank;
+    dotCounter += 341;
+}
+
 void ppu::catchUp(uint32_t targetDots) {
     while (dotCounter < targetDots) {
         const uint32_t left = targetDots - dotCounter;
         const uint16_t d = dot;
         uint32_t n;
         if (renderingOn && (scanline < 240 || scanline == 261)) {
+            if (d == 0 && scanline < 240 && fetchColumn == 2 && left >= 341) {
+                renderLine();
+                continue;
+            }
             if (d == 0 || d == 340) {
                 stepDot();
                 continue;
@@ -334,4 +497,25 @@ void ppu::catchUp(uint32_t targetDots) {
         vblankPrev = vblank;
         dotCounter += n;
     }
+    settle();
+}
+
+void ppu::removeDots(uint32_t n) {
+    dotCounter -= n;
+    pendingTarget = dotCounter;
+    settle();
+}
+
+// The dots the CPU sees without asking: the wrap into line 240 (the frame is complete)
+// and dot 340 of line 240 (vblank starts, perhaps an NMI). A rising vblank left by a
+// state load is taken at the next dot.
+void ppu::settle() {
+    constexpr uint32_t frameEndDot = 239 * 341 + 340, vblankDot = 240 * 341 + 340, frameDots = 262 * 341;
+    const uint32_t position = scanline * 341u + dot;
+    uint32_t ahead;
+    if (vblank && !vblankPrev) ahead = 0;
+    else if (position <= frameEndDot) ahead = frameEndDot - position;
+    else if (position <= vblankDot) ahead = vblankDot - position;
+    else ahead = frameDots - position + frameEndDot;
+    eventDot = dotCounter + ahead;
 }

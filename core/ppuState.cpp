@@ -102,6 +102,8 @@ bool ppu::loadState(stateReader& in) {
     activeSlots = 0;
     for (int s = 0; s < 8; ++s)
         if (lineSprites[s][0] != 0xFF) activeSlots |= static_cast<uint8_t>(1 << s);
+    pendingTarget = dotCounter;
+    settle();
     return true;
 }
 

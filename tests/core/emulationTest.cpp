@@ -72,16 +72,21 @@ TEST_F(emulationPass, everyUnitCatchesUpToTheBaseCyclesBeforeTheHandler) {
     EXPECT_EQ(probe->clockedTo, 4u);
     EXPECT_EQ(gCpu->cycles, 4u);
     EXPECT_EQ(gCpu->pc, 0x8003);
+    // The NOP touches nothing the PPU uses: the PPU waits until something looks.
     cpuStep();
-    EXPECT_EQ(gPpu->dotCounter, 18u);
     EXPECT_EQ(gCpu->cycles, 6u);
+    EXPECT_EQ(gPpu->dotCounter, 12u);
+    gPpu->sync();
+    EXPECT_EQ(gPpu->dotCounter, 18u);
 }
 
 TEST_F(emulationPass, thePpuTargetIsTruncated) {
     load({0xEA, 0xEA, 0xEA});
     cpuStep(2.75f);  // 2 cycles: 5.5 dots
+    gPpu->sync();
     EXPECT_EQ(gPpu->dotCounter, 5u);
     cpuStep(2.75f);  // 4 cycles: 11 dots
+    gPpu->sync();
     EXPECT_EQ(gPpu->dotCounter, 11u);
 }
 
@@ -98,6 +103,7 @@ TEST_F(emulationPass, aDmaStallPassRunsNoInstructionButLetsEveryoneCatchUp) {
     EXPECT_EQ(gCpu->dmaStall, 0);
     EXPECT_EQ(gCpu->pc, 0x8005);
     EXPECT_EQ(gCpu->cycles, afterStore);
+    gPpu->sync();
     EXPECT_EQ(gPpu->dotCounter, 3 * afterStore);
     EXPECT_EQ(gApu->cycles, afterStore);
     cpuStep();
