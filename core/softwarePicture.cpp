@@ -18,6 +18,20 @@ uint32_t grey(uint32_t rgba) {
     return g << 24 | g << 16 | g << 8 | 0xFF;
 }
 
+// Byte i of entry b holds bit 7 - i of b: a pattern row's pixels left to right, so
+// a row's eight 2-bit values come from two look-ups.
+struct spreadTable {
+    uint64_t bits[256];
+    spreadTable() {
+        for (int b = 0; b < 256; ++b) {
+            bits[b] = 0;
+            for (int i = 0; i < 8; ++i) bits[b] |= static_cast<uint64_t>(b >> (7 - i) & 1) << (8 * i);
+        }
+    }
+    uint64_t operator[](uint8_t b) const { return bits[b]; }
+};
+const spreadTable spreadBits;
+
 }  // namespace
 
 softwarePicture::softwarePicture() {
@@ -38,12 +52,11 @@ void softwarePicture::beginLine(uint16_t line) {
 void softwarePicture::storeCell(uint16_t line, int cell, int column) {
     const ppu& p = *gPpu;
     const uint8_t* palette = gSysMemory->paletteRam + 4 * (p.linePalettes[column] & 3);
-    const uint8_t low = p.linePatterns[column][0], high = p.linePatterns[column][1];
-    for (int i = 0; i < 8; ++i) {
-        const int b = 7 - i;
-        const int value = ((high >> b & 1) << 1) | (low >> b & 1);
-        cells[line][cell][i] = value ? (palette[value] & 63) : transparent;
-    }
+    const uint8_t colours[4] = {transparent, static_cast<uint8_t>(palette[1] & 63),
+                                static_cast<uint8_t>(palette[2] & 63), static_cast<uint8_t>(palette[3] & 63)};
+    const uint64_t values = spreadBits[p.linePatterns[column][0]] | spreadBits[p.linePatterns[column][1]] << 1;
+    uint8_t* out = cells[line][cell];
+    for (int i = 0; i < 8; ++i) out[i] = colours[values >> (8 * i) & 3];
 }
 
 void softwarePicture::emitBackgroundTile(uint16_t line, uint8_t column) {
@@ -83,17 +96,23 @@ void softwarePicture::compose(uint32_t* pixels) const {
     for (int line = 0; line < height; ++line) placed[line] = rowsBefore[line];
     for (int r = 0; r < spriteRowCount; ++r) byLine[placed[spriteRows[r].line]++] = static_cast<int16_t>(r);
 
-    uint32_t greyed[64];
-    for (int c = 0; c < 64; ++c) greyed[c] = grey(defaultPalette[c]);
     uint32_t clear = defaultPalette[gSysMemory->backgroundColour & 63];
     if (gPpu->greyscale) clear = grey(clear);
+    // Colour number to RGBA, with transparent (and every unused number) as the clear colour.
+    uint32_t normal[256], greyed[256];
+    std::fill(normal, normal + 256, clear);
+    std::fill(greyed, greyed + 256, clear);
+    for (int c = 0; c < 64; ++c) {
+        normal[c] = defaultPalette[c];
+        greyed[c] = grey(defaultPalette[c]);
+    }
 
     // Per pixel, the front-most sprite of each kind: depth in the high byte, colour low.
     uint16_t front[width], behind[width];
     for (int line = 0; line < height; ++line) {
         const uint8_t flags = lineFlags[line];
         const uint8_t offset = lineXOffsets[line];
-        const uint32_t* colours = (flags & flagGreyscale) ? greyed : defaultPalette;
+        const uint32_t* colours = (flags & flagGreyscale) ? greyed : normal;
         uint32_t* out = pixels + line * width;
         const bool withSprites = rowsBefore[line + 1] > rowsBefore[line];
         if (withSprites) {
@@ -113,15 +132,20 @@ void softwarePicture::compose(uint32_t* pixels) const {
         }
         const uint8_t* cellLine = &cells[line][0][0];
         const int firstBackground = offset == 255 ? width : (flags & flagBgLeft) ? 0 : 8;
+        if (!withSprites) {
+            std::fill(out, out + firstBackground, clear);
+            for (int x = firstBackground; x < width; ++x) out[x] = colours[cellLine[x + offset]];
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             uint8_t colour = transparent;
-            if (withSprites && front[x] != 0xFFFF) {
+            if (front[x] != 0xFFFF) {
                 colour = front[x] & 0xFF;
             } else {
                 if (x >= firstBackground) colour = cellLine[x + offset];
-                if (colour == transparent && withSprites && behind[x] != 0xFFFF) colour = behind[x] & 0xFF;
+                if (colour == transparent && behind[x] != 0xFFFF) colour = behind[x] & 0xFF;
             }
-            out[x] = colour == transparent ? clear : colours[colour];
+            out[x] = colours[colour];
         }
     }
 }
