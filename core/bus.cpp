@@ -41,7 +41,7 @@ void cpuBusWrite(uint16_t address, uint8_t value) {
     }
     // Registers and bank switches change what the PPU fetches and shows: it first runs
     // up to the CPU.
-    if (gPpu) gPpu->sync();
+    if (gPpu && (address < 0x4020 || (gMapper && address >= gMapper->registersFrom))) gPpu->sync();
     if (address < 0x4000) {
         if (gPpu) gPpu->writeRegister(address & 7, value);
     } else if (address < 0x4014 || address == 0x4015) {

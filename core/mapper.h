@@ -40,6 +40,8 @@ public:
     int32_t lastPrgOffset = -1;
     // Pattern fetches can raise the CPU's IRQ, so the PPU must keep pace with the CPU.
     bool fetchesReachCpu = false;
+    // Writes from here up can change what the PPU fetches (below: PRG RAM only).
+    uint16_t registersFrom = 0x8000;
 
 protected:
     mapper();

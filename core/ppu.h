@@ -120,6 +120,11 @@ private:
     // at which the next dot the CPU sees without asking begins.
     uint32_t pendingTarget = 0;
     uint32_t eventDot = 0;
+    // Derived within one catch-up: the sprites covering each visible line.
+    bool coverageWorthMapping = false;
+    bool coverageMapped = false;
+    uint64_t lineCoverage[240] = {};
+    uint64_t spritesCovering();
     void settle();
 
     void lineSetUp();

@@ -388,6 +388,27 @@ inline void ppu::lineDots0To255() {
     }
 }
 
+// Bit n: sprite n covers this line. OAM and the sprite height cannot change during a
+// catch-up, so a long one maps every line at once.
+inline uint64_t ppu::spritesCovering() {
+    const uint8_t* oam = gSysMemory->oam;
+    if (!coverageWorthMapping) {
+        // One unsigned comparison: a line above the sprite wraps to a large number.
+        uint64_t covering = 0;
+        for (int n = 0; n < 64; ++n)
+            covering |= static_cast<uint64_t>(static_cast<unsigned>(scanline - oam[4 * n]) < spriteHeight) << n;
+        return covering;
+    }
+    if (!coverageMapped) {
+        std::memset(lineCoverage, 0, sizeof lineCoverage);
+        for (int n = 0; n < 64; ++n)
+            for (int line = oam[4 * n], last = std::min(line + spriteHeight, 240); line < last; ++line)
+                lineCoverage[line] |= uint64_t{1} << n;
+        coverageMapped = true;
+    }
+    return lineCoverage[scanline];
+}
+
 // Dots 0-255 of the sprite evaluation from its start at dot 0. Until the eighth
 // sprite is found each sprite takes two dots, or eight when it is copied; from then
 // on (the overflow search) and for a sprite that might not fit before dot 256 the
@@ -404,18 +425,24 @@ inline void ppu::evaluateLine() {
     evalSecondaryIndex = 0;
     sprite0NextLine = 0;
     oamLatch = 0xFF;
+    const uint64_t covering = spritesCovering();
     uint16_t index = 0;
     uint16_t d = 64;
     while (index < 256 && d + 8 <= 256) {
-        const uint8_t y = oam[index];
-        oamLatch = y;
-        // One unsigned comparison: a line above the sprite wraps to a large number.
-        evalInRange = static_cast<unsigned>(scanline - y) < spriteHeight;
-        if (!evalInRange) {
-            index = static_cast<uint16_t>(index + 4);
-            d = static_cast<uint16_t>(d + 2);
+        // The sprites up to the next covering one are read and passed, two dots each,
+        // as far as a sprite may still start before dot 249.
+        const int n = index >> 2;
+        const uint64_t ahead = covering >> n;
+        const int passed = std::min(ahead ? __builtin_ctzll(ahead) : 64 - n, (248 - d) / 2 + 1);
+        if (passed > 0) {
+            oamLatch = oam[index + 4 * (passed - 1)];
+            evalInRange = 0;
+            index = static_cast<uint16_t>(index + 4 * passed);
+            d = static_cast<uint16_t>(d + 2 * passed);
             continue;
         }
+        oamLatch = oam[index];
+        evalInRange = 1;
         if (evalFound == 0 && index == 0) sprite0NextLine = 1;
         for (int b = 0; b < 4; ++b) secondary[evalSecondaryIndex++] = oam[index + b];
         oamLatch = oam[index + 3];
@@ -468,6 +495,9 @@ inline void ppu::renderLine() {
 }
 
 void ppu::catchUp(uint32_t targetDots) {
+    // Mapping all lines costs about as much as testing the sprites on four.
+    coverageWorthMapping = targetDots - dotCounter >= 8 * 341;
+    coverageMapped = false;
     while (dotCounter < targetDots) {
         const uint32_t left = targetDots - dotCounter;
         const uint16_t d = dot;

@@ -6,6 +6,7 @@ mapper16::mapper16() : ramBoard(cart.mapperNumber == 153) {
     // Board 159 carries the 128-byte chip; guessing its protocol from the first
     // byte could pick the other one.
     if (cart.mapperNumber == 159) state.eeprom.eepromType = serialEeprom::typeAddressInFirstByte;
+    if (!ramBoard) registersFrom = 0x6000;
     setMirroring(mirroring::vertical);
     updateWindows();
 }

@@ -80,6 +80,16 @@ TEST_F(emulationPass, everyUnitCatchesUpToTheBaseCyclesBeforeTheHandler) {
     EXPECT_EQ(gPpu->dotCounter, 18u);
 }
 
+TEST_F(emulationPass, prgRamWritesLeaveThePpuBehindAndCartridgeRegisterWritesDoNot) {
+    load({0x8D, 0x00, 0x60, 0x8D, 0x00, 0x80, 0x8D, 0x00, 0x00});  // STA $6000, STA $8000, STA $0000
+    cpuStep();
+    EXPECT_EQ(gPpu->dotCounter, 0u);
+    cpuStep();
+    EXPECT_EQ(gPpu->dotCounter, 24u);
+    cpuStep();
+    EXPECT_EQ(gPpu->dotCounter, 24u);
+}
+
 TEST_F(emulationPass, thePpuTargetIsTruncated) {
     load({0xEA, 0xEA, 0xEA});
     cpuStep(2.75f);  // 2 cycles: 5.5 dots
