@@ -43,8 +43,8 @@ void cpu::reset() {
     gSysMemory->ram[0x0A] = 0xDF;
     gSysMemory->ram[0x0F] = 0xBF;
     gSysMemory->backgroundColour = 0;
-    uint8_t high = cpuBusRead(0xFFFD);
-    uint8_t low = cpuBusRead(0xFFFC);
+    uint8_t high = busRead(0xFFFD);
+    uint8_t low = busRead(0xFFFC);
     pc = static_cast<uint16_t>(high << 8 | low);
     flagV = flagN = 0;
     cycles = 0;
@@ -58,8 +58,8 @@ void cpu::interrupt(uint16_t vector) {
     push(static_cast<uint8_t>(pc >> 8));
     push(static_cast<uint8_t>(pc));
     push(statusByte());
-    uint8_t high = cpuBusRead(static_cast<uint16_t>(vector + 1));
-    uint8_t low = cpuBusRead(vector);
+    uint8_t high = busRead(static_cast<uint16_t>(vector + 1));
+    uint8_t low = busRead(vector);
     pc = static_cast<uint16_t>(high << 8 | low);
     cycles += 7;
     flagI = 1;
@@ -68,5 +68,9 @@ void cpu::interrupt(uint16_t vector) {
 
 void cpu::nmi() { interrupt(0xFFFA); }
 
+// A masked request is dropped: the line is raised again while the source holds it.
+void cpu::serveIrqLine() {
+    if (!flagI) interrupt(0xFFFE);
+    irqLine = 0;
+}
 
-void cpu::unimplementedOpcode() { ++pc; }

@@ -2,7 +2,11 @@
 #include <cstdint>
 
 #include "core/bus.h"
+#include "core/coreLinks.h"
+#include "core/globals.h"
+#include "core/mapper.h"
 #include "core/stateIo.h"
+#include "core/sysMemory.h"
 
 // The 6502. One instruction per pass of the main loop: fetchOpcode sets the
 // catch-up target, executeOpcode runs the handler and accounts its duration.
@@ -26,7 +30,8 @@ public:
     uint8_t oddCycle = 0;
     uint8_t opcode = 0;
 
-    using handler = void (cpu::*)();
+    // Plain functions: a call through the table needs no member-pointer adjustment.
+    using handler = void (*)(cpu&);
     static handler opcodeHandlers[256];
     // How far the other chips catch up before the handler's accesses, not the duration.
     static const uint8_t baseCycles[256];
@@ -34,7 +39,13 @@ public:
     cpu();
 
     void reset();
-    void fetchOpcode();
+    // Inline: it runs once per pass, and the opcode nearly always comes from ROM.
+    void fetchOpcode() {
+        if (dmaStall) return;
+        cyclesAfter = cycles;
+        opcode = busRead(pc);
+        cycles += baseCycles[opcode];
+    }
     // The handler step of a pass: a stall pass after an OAM DMA runs nothing;
     // otherwise the handler's cycles (DMA included) advance the parity and the counter.
     void executeOpcode() {
@@ -43,16 +54,14 @@ public:
             return;
         }
         uint32_t before = cyclesAfter;
-        const handler run = opcodeHandlers[opcode];
-        (this->*run)();
+        opcodeHandlers[opcode](*this);
         oddCycle = static_cast<uint8_t>((oddCycle + (cyclesAfter - before)) & 1);
         cycles = cyclesAfter;
     }
     void nmi();
-    // Called once per pass: the common case, no request, stays inline.
+    // Called once per pass: the common case, no request, is one inline test.
     void irq() {
-        if (irqLine && !flagI) interrupt(0xFFFE);
-        irqLine = 0;
+        if (irqLine) serveIrqLine();
     }
     uint8_t statusByte() const {
         return static_cast<uint8_t>(flagN << 7 | flagV << 6 | 0x20 | flagD << 3 | flagI << 2 |
@@ -82,7 +91,7 @@ public:
         io.u8(opcode);
     }
 
-    void unimplementedOpcode();
+    static void unimplementedOpcode(cpu& c) { ++c.pc; }
 
     // Addressing modes of the handler templates.
     enum mode : uint8_t {
@@ -95,15 +104,31 @@ public:
 
 private:
     static void installHandlers();
+    // A table entry for a member handler, which is inlined into it.
+    template <void (cpu::*run)()> static void invoke(cpu& c) { (c.*run)(); }
 
+    // Code and most data come from PRG ROM: the mapper's page table serves them
+    // without the bus's register decoding.
+    static uint8_t busRead(uint16_t address, bool dataRead = false) {
+        uint8_t value;
+        if (gMapper && gMapper->prgPageRead(address, dataRead, value)) return value;
+        return cpuBusRead(address, dataRead);
+    }
+
+    // Pages zero and one are always internal RAM: the bus's RAM rule without its decoding.
+    static void ramWrite(uint16_t address, uint8_t value) {
+        gSysMemory->ram[address] = gLinks.onRamWrite ? gLinks.onRamWrite(address, value) : value;
+    }
     void push(uint8_t value) {
-        cpuBusWrite(static_cast<uint16_t>(0x100 | sp), value);
+        ramWrite(static_cast<uint16_t>(0x100 | sp), value);
         --sp;
     }
     uint8_t pull();
     void setStatus(uint8_t status);
     void interrupt(uint16_t vector);
+    void serveIrqLine();
 
+    uint16_t operandWord() const;
     template <uint8_t m> uint16_t operandAddress(bool& pageCrossed);
     template <uint8_t m, valueOperation operation, bool dataRead> void readInstruction();
     template <uint8_t m, uint8_t cpu::*reg> void storeInstruction();

@@ -160,21 +160,8 @@ void cld(cpu& c) { c.flagD = 0; }
 void sed(cpu& c) { c.flagD = 1; }
 void nop(cpu&) {}
 
-// Code nearly always runs from ROM, which needs none of the bus's register decoding.
-inline uint8_t codeRead(uint16_t address, bool dataRead = false) {
-    if (address >= 0x8000 && gMapper) return gMapper->cpuRead(address, dataRead);
-    return cpuBusRead(address, dataRead);
-}
-
 // Page zero is always internal RAM.
 inline uint8_t zeroPageRead(uint8_t address) { return gSysMemory->ram[address]; }
-
-// Two-byte operands are read high byte first.
-inline uint16_t operandWord(uint16_t pc) {
-    uint8_t high = codeRead(static_cast<uint16_t>(pc + 2));
-    uint8_t low = codeRead(static_cast<uint16_t>(pc + 1));
-    return static_cast<uint16_t>(high << 8 | low);
-}
 
 // A zero-page pointer's high byte comes from the next byte of page zero, read first.
 inline uint16_t zeroPagePointer(uint8_t p) {
@@ -191,35 +178,35 @@ inline uint16_t indexed(uint16_t base, uint8_t index, bool& pageCrossed) {
 
 }  // namespace
 
-void cpu::fetchOpcode() {
-    if (dmaStall) return;
-    cyclesAfter = cycles;
-    opcode = codeRead(pc);
-    cycles += baseCycles[opcode];
+// Two-byte operands are read high byte first.
+inline uint16_t cpu::operandWord() const {
+    uint8_t high = busRead(static_cast<uint16_t>(pc + 2));
+    uint8_t low = busRead(static_cast<uint16_t>(pc + 1));
+    return static_cast<uint16_t>(high << 8 | low);
 }
 
 template <uint8_t m> uint16_t cpu::operandAddress(bool& pageCrossed) {
     pageCrossed = false;
     const uint16_t operand = static_cast<uint16_t>(pc + 1);
-    if constexpr (m == zeroPage) return codeRead(operand);
-    if constexpr (m == zeroPageX) return static_cast<uint8_t>(codeRead(operand) + x);
-    if constexpr (m == zeroPageY) return static_cast<uint8_t>(codeRead(operand) + y);
-    if constexpr (m == absolute) return operandWord(pc);
-    if constexpr (m == absoluteX) return indexed(operandWord(pc), x, pageCrossed);
-    if constexpr (m == absoluteY) return indexed(operandWord(pc), y, pageCrossed);
-    if constexpr (m == indirectX) return zeroPagePointer(static_cast<uint8_t>(codeRead(operand) + x));
-    if constexpr (m == indirectY) return indexed(zeroPagePointer(codeRead(operand)), y, pageCrossed);
+    if constexpr (m == zeroPage) return busRead(operand);
+    if constexpr (m == zeroPageX) return static_cast<uint8_t>(busRead(operand) + x);
+    if constexpr (m == zeroPageY) return static_cast<uint8_t>(busRead(operand) + y);
+    if constexpr (m == absolute) return operandWord();
+    if constexpr (m == absoluteX) return indexed(operandWord(), x, pageCrossed);
+    if constexpr (m == absoluteY) return indexed(operandWord(), y, pageCrossed);
+    if constexpr (m == indirectX) return zeroPagePointer(static_cast<uint8_t>(busRead(operand) + x));
+    if constexpr (m == indirectY) return indexed(zeroPagePointer(busRead(operand)), y, pageCrossed);
 }
 
 template <uint8_t m, cpu::valueOperation operation, bool dataRead> void cpu::readInstruction() {
     bool pageCrossed = false;
     uint8_t value;
     if constexpr (m == immediate)
-        value = codeRead(static_cast<uint16_t>(pc + 1), dataRead);
+        value = busRead(static_cast<uint16_t>(pc + 1), dataRead);
     else if constexpr (m == zeroPage || m == zeroPageX || m == zeroPageY)
         value = zeroPageRead(static_cast<uint8_t>(operandAddress<m>(pageCrossed)));
     else
-        value = cpuBusRead(operandAddress<m>(pageCrossed), dataRead);
+        value = busRead(operandAddress<m>(pageCrossed), dataRead);
     operation(*this, value);
     pc += instructionLength(m);
     cyclesAfter += readCycles(m) + pageCrossed;
@@ -230,7 +217,10 @@ template <uint8_t m, cpu::valueOperation operation, bool dataRead> void cpu::rea
 template <uint8_t m, uint8_t cpu::*reg> void cpu::storeInstruction() {
     bool pageCrossed;
     uint16_t address = operandAddress<m>(pageCrossed);
-    cpuBusWrite(address, this->*reg);
+    if constexpr (m == zeroPage || m == zeroPageX || m == zeroPageY)
+        ramWrite(address, this->*reg);
+    else
+        cpuBusWrite(address, this->*reg);
     pc += instructionLength(m);
     cyclesAfter += storeCycles(m);
 }
@@ -242,12 +232,10 @@ template <uint8_t m, cpu::modifyOperation operation> void cpu::modifyInstruction
     } else {
         bool pageCrossed;
         uint16_t address = operandAddress<m>(pageCrossed);
-        uint8_t old;
         if constexpr (m == zeroPage || m == zeroPageX)
-            old = zeroPageRead(static_cast<uint8_t>(address));
+            ramWrite(address, operation(*this, zeroPageRead(static_cast<uint8_t>(address))));
         else
-            old = cpuBusRead(address);
-        cpuBusWrite(address, operation(*this, old));
+            cpuBusWrite(address, operation(*this, busRead(address)));
     }
     pc += instructionLength(m);
     cyclesAfter += modifyCycles(m);
@@ -266,7 +254,7 @@ template <uint8_t cpu::*flag, uint8_t takenWhen> void cpu::branchInstruction() {
         cyclesAfter += 2;
         return;
     }
-    int8_t offset = static_cast<int8_t>(codeRead(static_cast<uint16_t>(pc + 1)));
+    int8_t offset = static_cast<int8_t>(busRead(static_cast<uint16_t>(pc + 1)));
     uint16_t target = static_cast<uint16_t>(pc + 2 + offset);
     cyclesAfter += ((target ^ pc) & 0xFF00) ? 4 : 3;
     pc = target;
@@ -324,17 +312,17 @@ void cpu::plp() {
 }
 
 void cpu::jmpAbsolute() {
-    pc = operandWord(pc);
+    pc = operandWord();
     cyclesAfter += 3;
 }
 
 // The pointer's high byte never carries into the next page.
 void cpu::jmpIndirect() {
-    uint8_t pointerLow = codeRead(static_cast<uint16_t>(pc + 1));
-    uint8_t pointerHigh = codeRead(static_cast<uint16_t>(pc + 2));
+    uint8_t pointerLow = busRead(static_cast<uint16_t>(pc + 1));
+    uint8_t pointerHigh = busRead(static_cast<uint16_t>(pc + 2));
     uint16_t page = static_cast<uint16_t>(pointerHigh << 8);
-    uint8_t high = cpuBusRead(static_cast<uint16_t>(page | static_cast<uint8_t>(pointerLow + 1)));
-    uint8_t low = cpuBusRead(static_cast<uint16_t>(page | pointerLow));
+    uint8_t high = busRead(static_cast<uint16_t>(page | static_cast<uint8_t>(pointerLow + 1)));
+    uint8_t low = busRead(static_cast<uint16_t>(page | pointerLow));
     pc = static_cast<uint16_t>(high << 8 | low);
     cyclesAfter += 5;
 }
@@ -343,7 +331,7 @@ void cpu::jsr() {
     uint16_t lastByte = static_cast<uint16_t>(pc + 2);
     push(static_cast<uint8_t>(lastByte >> 8));
     push(static_cast<uint8_t>(lastByte));
-    pc = operandWord(pc);
+    pc = operandWord();
     cyclesAfter += 6;
 }
 
@@ -367,8 +355,8 @@ void cpu::brk() {
     push(static_cast<uint8_t>(pc >> 8));
     push(static_cast<uint8_t>(pc));
     push(statusByte() | 0x10);
-    uint8_t high = cpuBusRead(0xFFFF);
-    uint8_t low = cpuBusRead(0xFFFE);
+    uint8_t high = busRead(0xFFFF);
+    uint8_t low = busRead(0xFFFE);
     pc = static_cast<uint16_t>(high << 8 | low);
     flagI = 1;
     cyclesAfter += 7;
@@ -379,15 +367,15 @@ void cpu::installHandlers() {
     for (int i = 0; i < 256; ++i) t[i] = &cpu::unimplementedOpcode;
 
     // The eight modes shared by LDA and the arithmetic, logic and compare group.
-#define MIRVO_READ_GROUP(base, op, dataRead)                                   \
-    t[base + 0x09] = &cpu::readInstruction<immediate, op, dataRead>;           \
-    t[base + 0x05] = &cpu::readInstruction<zeroPage, op, dataRead>;            \
-    t[base + 0x15] = &cpu::readInstruction<zeroPageX, op, dataRead>;           \
-    t[base + 0x0D] = &cpu::readInstruction<absolute, op, dataRead>;            \
-    t[base + 0x1D] = &cpu::readInstruction<absoluteX, op, dataRead>;           \
-    t[base + 0x19] = &cpu::readInstruction<absoluteY, op, dataRead>;           \
-    t[base + 0x01] = &cpu::readInstruction<indirectX, op, dataRead>;           \
-    t[base + 0x11] = &cpu::readInstruction<indirectY, op, dataRead>
+#define MIRVO_READ_GROUP(base, op, dataRead)                                          \
+    t[base + 0x09] = &invoke<&cpu::readInstruction<immediate, op, dataRead>>;         \
+    t[base + 0x05] = &invoke<&cpu::readInstruction<zeroPage, op, dataRead>>;          \
+    t[base + 0x15] = &invoke<&cpu::readInstruction<zeroPageX, op, dataRead>>;         \
+    t[base + 0x0D] = &invoke<&cpu::readInstruction<absolute, op, dataRead>>;          \
+    t[base + 0x1D] = &invoke<&cpu::readInstruction<absoluteX, op, dataRead>>;         \
+    t[base + 0x19] = &invoke<&cpu::readInstruction<absoluteY, op, dataRead>>;         \
+    t[base + 0x01] = &invoke<&cpu::readInstruction<indirectX, op, dataRead>>;         \
+    t[base + 0x11] = &invoke<&cpu::readInstruction<indirectY, op, dataRead>>
 
     MIRVO_READ_GROUP(0x00, ora, true);
     MIRVO_READ_GROUP(0x20, andOp, true);
@@ -398,45 +386,45 @@ void cpu::installHandlers() {
     MIRVO_READ_GROUP(0xE0, sbc, true);
 #undef MIRVO_READ_GROUP
 
-    t[0xA2] = &cpu::readInstruction<immediate, ldx, true>;
-    t[0xA6] = &cpu::readInstruction<zeroPage, ldx, true>;
-    t[0xB6] = &cpu::readInstruction<zeroPageY, ldx, true>;
-    t[0xAE] = &cpu::readInstruction<absolute, ldx, true>;
-    t[0xBE] = &cpu::readInstruction<absoluteY, ldx, true>;
-    t[0xA0] = &cpu::readInstruction<immediate, ldy, true>;
-    t[0xA4] = &cpu::readInstruction<zeroPage, ldy, true>;
-    t[0xB4] = &cpu::readInstruction<zeroPageX, ldy, true>;
-    t[0xAC] = &cpu::readInstruction<absolute, ldy, true>;
-    t[0xBC] = &cpu::readInstruction<absoluteX, ldy, true>;
-    t[0xE0] = &cpu::readInstruction<immediate, cpx, false>;
-    t[0xE4] = &cpu::readInstruction<zeroPage, cpx, false>;
-    t[0xEC] = &cpu::readInstruction<absolute, cpx, false>;
-    t[0xC0] = &cpu::readInstruction<immediate, cpy, false>;
-    t[0xC4] = &cpu::readInstruction<zeroPage, cpy, false>;
-    t[0xCC] = &cpu::readInstruction<absolute, cpy, false>;
-    t[0x24] = &cpu::readInstruction<zeroPage, bit, false>;
-    t[0x2C] = &cpu::readInstruction<absolute, bit, false>;
+    t[0xA2] = &invoke<&cpu::readInstruction<immediate, ldx, true>>;
+    t[0xA6] = &invoke<&cpu::readInstruction<zeroPage, ldx, true>>;
+    t[0xB6] = &invoke<&cpu::readInstruction<zeroPageY, ldx, true>>;
+    t[0xAE] = &invoke<&cpu::readInstruction<absolute, ldx, true>>;
+    t[0xBE] = &invoke<&cpu::readInstruction<absoluteY, ldx, true>>;
+    t[0xA0] = &invoke<&cpu::readInstruction<immediate, ldy, true>>;
+    t[0xA4] = &invoke<&cpu::readInstruction<zeroPage, ldy, true>>;
+    t[0xB4] = &invoke<&cpu::readInstruction<zeroPageX, ldy, true>>;
+    t[0xAC] = &invoke<&cpu::readInstruction<absolute, ldy, true>>;
+    t[0xBC] = &invoke<&cpu::readInstruction<absoluteX, ldy, true>>;
+    t[0xE0] = &invoke<&cpu::readInstruction<immediate, cpx, false>>;
+    t[0xE4] = &invoke<&cpu::readInstruction<zeroPage, cpx, false>>;
+    t[0xEC] = &invoke<&cpu::readInstruction<absolute, cpx, false>>;
+    t[0xC0] = &invoke<&cpu::readInstruction<immediate, cpy, false>>;
+    t[0xC4] = &invoke<&cpu::readInstruction<zeroPage, cpy, false>>;
+    t[0xCC] = &invoke<&cpu::readInstruction<absolute, cpy, false>>;
+    t[0x24] = &invoke<&cpu::readInstruction<zeroPage, bit, false>>;
+    t[0x2C] = &invoke<&cpu::readInstruction<absolute, bit, false>>;
 
-    t[0x85] = &cpu::storeInstruction<zeroPage, &cpu::a>;
-    t[0x95] = &cpu::storeInstruction<zeroPageX, &cpu::a>;
-    t[0x8D] = &cpu::storeInstruction<absolute, &cpu::a>;
-    t[0x9D] = &cpu::storeInstruction<absoluteX, &cpu::a>;
-    t[0x99] = &cpu::storeInstruction<absoluteY, &cpu::a>;
-    t[0x81] = &cpu::storeInstruction<indirectX, &cpu::a>;
-    t[0x91] = &cpu::storeInstruction<indirectY, &cpu::a>;
-    t[0x86] = &cpu::storeInstruction<zeroPage, &cpu::x>;
-    t[0x96] = &cpu::storeInstruction<zeroPageY, &cpu::x>;
-    t[0x8E] = &cpu::storeInstruction<absolute, &cpu::x>;
-    t[0x84] = &cpu::storeInstruction<zeroPage, &cpu::y>;
-    t[0x94] = &cpu::storeInstruction<zeroPageX, &cpu::y>;
-    t[0x8C] = &cpu::storeInstruction<absolute, &cpu::y>;
+    t[0x85] = &invoke<&cpu::storeInstruction<zeroPage, &cpu::a>>;
+    t[0x95] = &invoke<&cpu::storeInstruction<zeroPageX, &cpu::a>>;
+    t[0x8D] = &invoke<&cpu::storeInstruction<absolute, &cpu::a>>;
+    t[0x9D] = &invoke<&cpu::storeInstruction<absoluteX, &cpu::a>>;
+    t[0x99] = &invoke<&cpu::storeInstruction<absoluteY, &cpu::a>>;
+    t[0x81] = &invoke<&cpu::storeInstruction<indirectX, &cpu::a>>;
+    t[0x91] = &invoke<&cpu::storeInstruction<indirectY, &cpu::a>>;
+    t[0x86] = &invoke<&cpu::storeInstruction<zeroPage, &cpu::x>>;
+    t[0x96] = &invoke<&cpu::storeInstruction<zeroPageY, &cpu::x>>;
+    t[0x8E] = &invoke<&cpu::storeInstruction<absolute, &cpu::x>>;
+    t[0x84] = &invoke<&cpu::storeInstruction<zeroPage, &cpu::y>>;
+    t[0x94] = &invoke<&cpu::storeInstruction<zeroPageX, &cpu::y>>;
+    t[0x8C] = &invoke<&cpu::storeInstruction<absolute, &cpu::y>>;
 
-#define MIRVO_SHIFT_GROUP(base, op)                                            \
-    t[base + 0x0A] = &cpu::modifyInstruction<accumulator, op>;                 \
-    t[base + 0x06] = &cpu::modifyInstruction<zeroPage, op>;                    \
-    t[base + 0x16] = &cpu::modifyInstruction<zeroPageX, op>;                   \
-    t[base + 0x0E] = &cpu::modifyInstruction<absolute, op>;                    \
-    t[base + 0x1E] = &cpu::modifyInstruction<absoluteX, op>
+#define MIRVO_SHIFT_GROUP(base, op)                                                   \
+    t[base + 0x0A] = &invoke<&cpu::modifyInstruction<accumulator, op>>;               \
+    t[base + 0x06] = &invoke<&cpu::modifyInstruction<zeroPage, op>>;                  \
+    t[base + 0x16] = &invoke<&cpu::modifyInstruction<zeroPageX, op>>;                 \
+    t[base + 0x0E] = &invoke<&cpu::modifyInstruction<absolute, op>>;                  \
+    t[base + 0x1E] = &invoke<&cpu::modifyInstruction<absoluteX, op>>
 
     MIRVO_SHIFT_GROUP(0x00, asl);
     MIRVO_SHIFT_GROUP(0x20, rol);
@@ -444,57 +432,57 @@ void cpu::installHandlers() {
     MIRVO_SHIFT_GROUP(0x60, ror);
 #undef MIRVO_SHIFT_GROUP
 
-    t[0xE6] = &cpu::modifyInstruction<zeroPage, inc>;
-    t[0xF6] = &cpu::modifyInstruction<zeroPageX, inc>;
-    t[0xEE] = &cpu::modifyInstruction<absolute, inc>;
-    t[0xFE] = &cpu::modifyInstruction<absoluteX, inc>;
-    t[0xC6] = &cpu::modifyInstruction<zeroPage, dec>;
-    t[0xD6] = &cpu::modifyInstruction<zeroPageX, dec>;
-    t[0xCE] = &cpu::modifyInstruction<absolute, dec>;
-    t[0xDE] = &cpu::modifyInstruction<absoluteX, dec>;
+    t[0xE6] = &invoke<&cpu::modifyInstruction<zeroPage, inc>>;
+    t[0xF6] = &invoke<&cpu::modifyInstruction<zeroPageX, inc>>;
+    t[0xEE] = &invoke<&cpu::modifyInstruction<absolute, inc>>;
+    t[0xFE] = &invoke<&cpu::modifyInstruction<absoluteX, inc>>;
+    t[0xC6] = &invoke<&cpu::modifyInstruction<zeroPage, dec>>;
+    t[0xD6] = &invoke<&cpu::modifyInstruction<zeroPageX, dec>>;
+    t[0xCE] = &invoke<&cpu::modifyInstruction<absolute, dec>>;
+    t[0xDE] = &invoke<&cpu::modifyInstruction<absoluteX, dec>>;
 
-    t[0xAA] = &cpu::impliedInstruction<tax>;
-    t[0xA8] = &cpu::impliedInstruction<tay>;
-    t[0x8A] = &cpu::impliedInstruction<txa>;
-    t[0x98] = &cpu::impliedInstruction<tya>;
-    t[0xBA] = &cpu::impliedInstruction<tsx>;
-    t[0x9A] = &cpu::impliedInstruction<txs>;
-    t[0xE8] = &cpu::impliedInstruction<inx>;
-    t[0xC8] = &cpu::impliedInstruction<iny>;
-    t[0xCA] = &cpu::impliedInstruction<dex>;
-    t[0x88] = &cpu::impliedInstruction<dey>;
-    t[0x18] = &cpu::impliedInstruction<clc>;
-    t[0x38] = &cpu::impliedInstruction<sec>;
-    t[0x58] = &cpu::impliedInstruction<cli>;
-    t[0x78] = &cpu::impliedInstruction<sei>;
-    t[0xB8] = &cpu::impliedInstruction<clv>;
-    t[0xD8] = &cpu::impliedInstruction<cld>;
-    t[0xF8] = &cpu::impliedInstruction<sed>;
-    for (int op : {0xEA, 0x1A, 0x3A, 0x5A, 0x7A, 0xDA, 0xFA}) t[op] = &cpu::impliedInstruction<nop>;
+    t[0xAA] = &invoke<&cpu::impliedInstruction<tax>>;
+    t[0xA8] = &invoke<&cpu::impliedInstruction<tay>>;
+    t[0x8A] = &invoke<&cpu::impliedInstruction<txa>>;
+    t[0x98] = &invoke<&cpu::impliedInstruction<tya>>;
+    t[0xBA] = &invoke<&cpu::impliedInstruction<tsx>>;
+    t[0x9A] = &invoke<&cpu::impliedInstruction<txs>>;
+    t[0xE8] = &invoke<&cpu::impliedInstruction<inx>>;
+    t[0xC8] = &invoke<&cpu::impliedInstruction<iny>>;
+    t[0xCA] = &invoke<&cpu::impliedInstruction<dex>>;
+    t[0x88] = &invoke<&cpu::impliedInstruction<dey>>;
+    t[0x18] = &invoke<&cpu::impliedInstruction<clc>>;
+    t[0x38] = &invoke<&cpu::impliedInstruction<sec>>;
+    t[0x58] = &invoke<&cpu::impliedInstruction<cli>>;
+    t[0x78] = &invoke<&cpu::impliedInstruction<sei>>;
+    t[0xB8] = &invoke<&cpu::impliedInstruction<clv>>;
+    t[0xD8] = &invoke<&cpu::impliedInstruction<cld>>;
+    t[0xF8] = &invoke<&cpu::impliedInstruction<sed>>;
+    for (int op : {0xEA, 0x1A, 0x3A, 0x5A, 0x7A, 0xDA, 0xFA}) t[op] = &invoke<&cpu::impliedInstruction<nop>>;
 
-    for (int op : {0x80, 0x82, 0x89, 0xC2, 0xE2}) t[op] = &cpu::skipInstruction<immediate>;
-    for (int op : {0x04, 0x44, 0x64}) t[op] = &cpu::skipInstruction<zeroPage>;
-    for (int op : {0x14, 0x34, 0x54, 0x74, 0xD4, 0xF4}) t[op] = &cpu::skipInstruction<zeroPageX>;
-    t[0x0C] = &cpu::skipInstruction<absolute>;
-    for (int op : {0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC}) t[op] = &cpu::skipInstruction<absoluteX>;
+    for (int op : {0x80, 0x82, 0x89, 0xC2, 0xE2}) t[op] = &invoke<&cpu::skipInstruction<immediate>>;
+    for (int op : {0x04, 0x44, 0x64}) t[op] = &invoke<&cpu::skipInstruction<zeroPage>>;
+    for (int op : {0x14, 0x34, 0x54, 0x74, 0xD4, 0xF4}) t[op] = &invoke<&cpu::skipInstruction<zeroPageX>>;
+    t[0x0C] = &invoke<&cpu::skipInstruction<absolute>>;
+    for (int op : {0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC}) t[op] = &invoke<&cpu::skipInstruction<absoluteX>>;
 
-    t[0x10] = &cpu::branchInstruction<&cpu::flagN, 0>;
-    t[0x30] = &cpu::branchInstruction<&cpu::flagN, 1>;
-    t[0x50] = &cpu::branchInstruction<&cpu::flagV, 0>;
-    t[0x70] = &cpu::branchInstruction<&cpu::flagV, 1>;
-    t[0x90] = &cpu::branchInstruction<&cpu::flagC, 0>;
-    t[0xB0] = &cpu::branchInstruction<&cpu::flagC, 1>;
-    t[0xD0] = &cpu::branchInstruction<&cpu::flagZ, 0>;
-    t[0xF0] = &cpu::branchInstruction<&cpu::flagZ, 1>;
+    t[0x10] = &invoke<&cpu::branchInstruction<&cpu::flagN, 0>>;
+    t[0x30] = &invoke<&cpu::branchInstruction<&cpu::flagN, 1>>;
+    t[0x50] = &invoke<&cpu::branchInstruction<&cpu::flagV, 0>>;
+    t[0x70] = &invoke<&cpu::branchInstruction<&cpu::flagV, 1>>;
+    t[0x90] = &invoke<&cpu::branchInstruction<&cpu::flagC, 0>>;
+    t[0xB0] = &invoke<&cpu::branchInstruction<&cpu::flagC, 1>>;
+    t[0xD0] = &invoke<&cpu::branchInstruction<&cpu::flagZ, 0>>;
+    t[0xF0] = &invoke<&cpu::branchInstruction<&cpu::flagZ, 1>>;
 
-    t[0x48] = &cpu::pha;
-    t[0x08] = &cpu::php;
-    t[0x68] = &cpu::pla;
-    t[0x28] = &cpu::plp;
-    t[0x4C] = &cpu::jmpAbsolute;
-    t[0x6C] = &cpu::jmpIndirect;
-    t[0x20] = &cpu::jsr;
-    t[0x60] = &cpu::rts;
-    t[0x40] = &cpu::rti;
-    t[0x00] = &cpu::brk;
+    t[0x48] = &invoke<&cpu::pha>;
+    t[0x08] = &invoke<&cpu::php>;
+    t[0x68] = &invoke<&cpu::pla>;
+    t[0x28] = &invoke<&cpu::plp>;
+    t[0x4C] = &invoke<&cpu::jmpAbsolute>;
+    t[0x6C] = &invoke<&cpu::jmpIndirect>;
+    t[0x20] = &invoke<&cpu::jsr>;
+    t[0x60] = &invoke<&cpu::rts>;
+    t[0x40] = &invoke<&cpu::rti>;
+    t[0x00] = &invoke<&cpu::brk>;
 }

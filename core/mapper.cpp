@@ -25,3 +25,11 @@ uint32_t mapper::bankOffset(int32_t bank, uint32_t bankSize, uint32_t romSize) {
     if (b < 0) b += count;
     return static_cast<uint32_t>(b) * bankSize;
 }
+
+void mapper::setPrgPages(uint32_t page0, uint32_t page1, uint32_t page2, uint32_t page3) {
+    const uint32_t offsets[4] = {page0, page1, page2, page3};
+    for (int i = 0; i < 4; ++i) {
+        prgPageOffsets[4 + i] = offsets[i];
+        prgReadPages[4 + i] = prg + offsets[i];
+    }
+}

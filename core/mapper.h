@@ -33,6 +33,25 @@ public:
     }
     virtual void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                               uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) = 0;
+    // Both planes of a pattern row: the low-plane fetch, then the high-plane one.
+    // A class overrides it only where one call gives exactly what the two give.
+    virtual void fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
+                           int32_t& tileId, int32_t& chrAddress) {
+        fetchPattern(address, row, true, low, tileId, chrAddress);
+        fetchPattern(address, row, false, high, tileId, chrAddress);
+    }
+    // A CPU read straight from PRG ROM, the same as cpuRead gives, when the address
+    // lies in a page of the table; false leaves the read to the bus. Code fetches
+    // and ROM data so skip the virtual call.
+    bool prgPageRead(uint16_t address, bool dataRead, uint8_t& value) {
+        const uint32_t page = address >> 13;
+        const uint8_t* bytes = prgReadPages[page];
+        if (!bytes) return false;
+        const uint32_t offset = address & 0x1FFF;
+        if (dataRead) lastPrgOffset = static_cast<int32_t>(prgPageOffsets[page] + offset);
+        value = bytes[offset];
+        return true;
+    }
     virtual void saveState(stateWriter& out) {}
     // Reads the part into a staging copy; commits and returns true only when valid.
     virtual bool loadState(stateReader& in) { return in.valid(); }
@@ -58,6 +77,15 @@ protected:
     }
     bool lastPrgOffsetValid(int32_t offset) const {
         return offset == -1 || (offset >= 0 && static_cast<uint32_t>(offset) < prgSize);
+    }
+
+    // Points the four 8 KB pages of $8000-$FFFF at these PRG ROM offsets (each
+    // inside the ROM). Called whenever the windows change; a class whose reads
+    // there are not plain ROM never calls it, so they stay with its cpuRead.
+    void setPrgPages(uint32_t page0, uint32_t page1, uint32_t page2, uint32_t page3);
+    // The same for two 16 KB windows at $8000 and $C000.
+    void setPrgWindows(uint32_t window0, uint32_t window1) {
+        setPrgPages(window0, window0 + 0x2000, window1, window1 + 0x2000);
     }
 
     uint8_t prgRamRead(uint16_t address) const { return prgRam[address & 0x1FFF]; }
@@ -104,4 +132,10 @@ protected:
     int32_t* tileSource;
     uint8_t* prgRam;
     bool hasChrRam;
+
+private:
+    // The 8 KB pages of the CPU space, derived from the windows and so never part
+    // of a state file. Null: not in the table (always so below $8000).
+    const uint8_t* prgReadPages[8] = {};
+    uint32_t prgPageOffsets[8] = {};
 };

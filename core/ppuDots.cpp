@@ -184,8 +184,7 @@ inline void ppu::fetchBackgroundTile() {
     lineTiles[c] = nametableFetch(fetchAddress);
     linePalettes[c] = attributeFetch(fetchAddress);
     const uint16_t address = static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase);
-    gMapper->fetchPattern(address, fineY, true, linePatterns[c][0], lineTileIds[c], lineChrAddresses[c]);
-    gMapper->fetchPattern(address, fineY, false, linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
+    gMapper->fetchTile(address, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
     nextFetchColumn();
 }
 
@@ -469,8 +468,8 @@ inline void ppu::fetchSprites() {
         const uint8_t* entry = secondary + s * 4;
         spriteRows[s] = spriteRow(entry);
         const uint16_t address = spritePatternAddress(entry[1]);
-        gMapper->fetchPattern(address, spriteRows[s], true, spritePatterns[s][0], spriteTileIds[s], spriteChrAddresses[s]);
-        gMapper->fetchPattern(address, spriteRows[s], false, spritePatterns[s][1], spriteTileIds[s], spriteChrAddresses[s]);
+        gMapper->fetchTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
+                           spriteChrAddresses[s]);
     }
     spriteFetchIndex = 8;
 }

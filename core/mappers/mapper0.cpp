@@ -3,6 +3,7 @@
 mapper0::mapper0() {
     setMirroring(cart.verticalMirroring ? mirroring::vertical : mirroring::horizontal);
     prgWindow1 = bankOffset(1, 0x4000, prgSize);
+    prgWindowsChanged();
 }
 
 void mapper0::cpuWrite(uint16_t address, uint8_t value) {
@@ -31,4 +32,22 @@ void mapper0::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
     a &= 0x1FFF;
     pattern = chr[a];
     tileId = static_cast<int32_t>(a >> 4);
+}
+
+// The high plane's byte is always the low plane's plus 8. Both bytes are read
+// before the stores, which could alias the ROM pointer.
+void mapper0::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
+                        int32_t& tileId, int32_t& chrAddress) {
+    uint32_t a = patternByteAddress(address, row, true);
+    if (hasChrRam) {
+        fetchChrRam(a, low, tileId, chrAddress);
+        fetchChrRam(a + 8, high, tileId, chrAddress);
+        return;
+    }
+    const uint32_t highAddress = (a + 8) & 0x1FFF;
+    const uint8_t lowByte = chr[a & 0x1FFF];
+    const uint8_t highByte = chr[highAddress];
+    low = lowByte;
+    high = highByte;
+    tileId = static_cast<int32_t>(highAddress >> 4);
 }

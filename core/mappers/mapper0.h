@@ -11,8 +11,14 @@ public:
     uint8_t ppuRead(uint16_t address) override;
     void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                       uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
+    void fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
+                   int32_t& tileId, int32_t& chrAddress) override;
 
     // 16 KB ROMs mirror the first bank at $C000, so both windows are 0 then.
     uint32_t prgWindow0 = 0;
     uint32_t prgWindow1 = 0;
+
+protected:
+    // After any change of the windows: the CPU reads them through the page table.
+    void prgWindowsChanged() { setPrgWindows(prgWindow0, prgWindow1); }
 };

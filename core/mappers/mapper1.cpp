@@ -53,6 +53,7 @@ void mapper1::updateWindows() {
         // The fixed bank is the last of the first 256 KB.
         prgWindow1 = bankOffset(std::min<int32_t>(cart.prgBanks, 16) - 1, prgBankSize, prgSize);
     }
+    setPrgWindows(prgWindow0, prgWindow1);
 }
 
 void mapper1::cpuWrite(uint16_t address, uint8_t value) {
@@ -109,10 +110,28 @@ void mapper1::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
         fetchChrRam(byteAddress, pattern, tileId, chrAddress);
         return;
     }
-    // The window follows the tile's address; a long row wraps inside that window.
-    uint32_t offset = ((tileAddress & 0x1000) ? chrWindow1 : chrWindow0) + (byteAddress & 0x0FFF);
+    uint32_t offset = chrOffset(tileAddress, byteAddress);
     pattern = chr[offset];
     tileId = static_cast<int32_t>(offset >> 4);
+}
+
+// Each plane of the row is 8 bytes on from the low one, and picks its own window.
+void mapper1::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
+                        int32_t& tileId, int32_t& chrAddress) {
+    uint32_t tileAddress = patternPlaneAddress(address, row, true);
+    uint32_t byteAddress = tileAddress + row;
+    if (hasChrRam) {
+        fetchChrRam(byteAddress, low, tileId, chrAddress);
+        fetchChrRam(byteAddress + 8, high, tileId, chrAddress);
+        return;
+    }
+    // Both bytes are read before the stores, which could alias the ROM pointer.
+    const uint32_t highOffset = chrOffset(tileAddress + 8, byteAddress + 8);
+    const uint8_t lowByte = chr[chrOffset(tileAddress, byteAddress)];
+    const uint8_t highByte = chr[highOffset];
+    low = lowByte;
+    high = highByte;
+    tileId = static_cast<int32_t>(highOffset >> 4);
 }
 
 void mapper1::saveState(stateWriter& out) { stateFields(out); }

@@ -12,6 +12,8 @@ public:
     uint8_t ppuRead(uint16_t address) override;
     void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                       uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
+    void fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
+                   int32_t& tileId, int32_t& chrAddress) override;
     void saveState(stateWriter& out) override;
     bool loadState(stateReader& in) override;
 
@@ -57,4 +59,8 @@ private:
     void applyControl(uint8_t control);
     void updateWindows();
     bool stagedValid() const;
+    // The window follows the tile's address; a long row wraps inside that window.
+    uint32_t chrOffset(uint32_t tileAddress, uint32_t byteAddress) const {
+        return ((tileAddress & 0x1000) ? chrWindow1 : chrWindow0) + (byteAddress & 0x0FFF);
+    }
 };

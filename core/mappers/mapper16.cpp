@@ -22,6 +22,7 @@ void mapper16::updateWindows() {
         state.prgWindows[0] = bankOffset(state.registers[8], 0x4000, prgSize);
         state.prgWindows[1] = bankOffset(-1, 0x4000, prgSize);
     }
+    setPrgWindows(state.prgWindows[0], state.prgWindows[1]);
 }
 
 void mapper16::applyMirroring() {
@@ -108,12 +109,24 @@ uint8_t mapper16::ppuRead(uint16_t address) {
 void mapper16::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                             uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
     uint32_t a = patternPlaneAddress(address, row, lowPlane);
+    fetchByte(a, row, pattern, tileId, chrAddress);
+}
+
+void mapper16::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
+                         int32_t& tileId, int32_t& chrAddress) {
+    uint32_t a = patternPlaneAddress(address, row, true);
+    fetchByte(a, row, low, tileId, chrAddress);
+    fetchByte(a + 8, row, high, tileId, chrAddress);
+}
+
+void mapper16::fetchByte(uint32_t planeAddress, uint8_t row, uint8_t& pattern,
+                         int32_t& tileId, int32_t& chrAddress) const {
     if (hasChrRam) {
-        fetchChrRam(a + row, pattern, tileId, chrAddress);
+        fetchChrRam(planeAddress + row, pattern, tileId, chrAddress);
         return;
     }
     // A row never leaves the 1 KB window of its tile.
-    uint32_t offset = state.chrWindows[(a >> 10) & 7] + ((a + row) & 0x3FF);
+    uint32_t offset = state.chrWindows[(planeAddress >> 10) & 7] + ((planeAddress + row) & 0x3FF);
     pattern = chr[offset];
     tileId = static_cast<int32_t>(offset >> 4);
 }

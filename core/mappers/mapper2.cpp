@@ -6,6 +6,7 @@ void mapper2::selectBank(uint8_t value) {
     bank = value;
     prgWindow0 = bankOffset(bank, 0x4000, prgSize);
     prgWindow1 = bankOffset(-1, 0x4000, prgSize);
+    prgWindowsChanged();
 }
 
 void mapper2::cpuWrite(uint16_t address, uint8_t value) {

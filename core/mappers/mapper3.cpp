@@ -35,6 +35,24 @@ void mapper3::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
     tileId = static_cast<int32_t>(offset >> 4);
 }
 
+// The high plane's byte is always the low plane's plus 8. Both bytes are read
+// before the stores, which could alias the ROM pointer.
+void mapper3::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
+                        int32_t& tileId, int32_t& chrAddress) {
+    uint32_t a = patternByteAddress(address, row, true);
+    if (hasChrRam) {
+        fetchChrRam(a, low, tileId, chrAddress);
+        fetchChrRam(a + 8, high, tileId, chrAddress);
+        return;
+    }
+    const uint32_t highOffset = chrWindow + ((a + 8) & 0x1FFF);
+    const uint8_t lowByte = chr[chrWindow + (a & 0x1FFF)];
+    const uint8_t highByte = chr[highOffset];
+    low = lowByte;
+    high = highByte;
+    tileId = static_cast<int32_t>(highOffset >> 4);
+}
+
 void mapper3::saveState(stateWriter& out) { stateFields(out); }
 
 bool mapper3::loadState(stateReader& in) {
@@ -48,6 +66,7 @@ bool mapper3::loadState(stateReader& in) {
     lastPrgOffset = staging.lastPrgOffset;
     prgWindow0 = staging.prgWindow0;
     prgWindow1 = staging.prgWindow1;
+    prgWindowsChanged();
     selectChrBank(staging.chrBank);
     return true;
 }

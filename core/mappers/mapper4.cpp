@@ -50,6 +50,7 @@ void mapper4::updateWindows() {
     prgWindows[1] = bankOffset(r[7] & prgMask, prgBankSize, prgSize);
     prgWindows[2] = regs.prgMode ? r6 : secondLast;
     prgWindows[3] = bankOffset(banks - 1, prgBankSize, prgSize);
+    setPrgPages(prgWindows[0], prgWindows[1], prgWindows[2], prgWindows[3]);
 }
 
 void mapper4::cpuWrite(uint16_t address, uint8_t value) {
@@ -103,17 +104,36 @@ uint8_t mapper4::ppuRead(uint16_t address) {
 void mapper4::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                            uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
     uint32_t tileAddress = patternPlaneAddress(address, row, lowPlane);
+    fetchByte(tileAddress, tileAddress + row, pattern, tileId, chrAddress);
+    clockCounter(address);
+}
+
+// The second fetch of a pair clocks nothing (its line is the one just clocked, or
+// the first was refused for a reason that still holds) and repeats the IRQ line
+// the first set, so one clock after both planes is the same as one per plane.
+void mapper4::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
+                        int32_t& tileId, int32_t& chrAddress) {
+    uint32_t tileAddress = patternPlaneAddress(address, row, true);
     uint32_t byteAddress = tileAddress + row;
+    fetchByte(tileAddress, byteAddress, low, tileId, chrAddress);
+    fetchByte(tileAddress + 8, byteAddress + 8, high, tileId, chrAddress);
+    clockCounter(address);
+}
+
+void mapper4::fetchByte(uint32_t tileAddress, uint32_t byteAddress, uint8_t& pattern,
+                        int32_t& tileId, int32_t& chrAddress) const {
     if (hasChrRam) {
         fetchChrRam(byteAddress, pattern, tileId, chrAddress);
-    } else {
-        // The window follows the tile's address; a long row wraps inside that window.
-        uint32_t offset = chrWindows[(tileAddress >> 10) & 7] + (byteAddress & 0x3FF);
-        pattern = chr[offset];
-        tileId = static_cast<int32_t>(offset >> 4);
+        return;
     }
+    // The window follows the tile's address; a long row wraps inside that window.
+    uint32_t offset = chrWindows[(tileAddress >> 10) & 7] + (byteAddress & 0x3FF);
+    pattern = chr[offset];
+    tileId = static_cast<int32_t>(offset >> 4);
+}
 
-    // A12 high clocks the counter at most once per line.
+// A12 high clocks the counter at most once per line.
+void mapper4::clockCounter(uint16_t address) {
     if ((address & 0x1000) && gPpu && gPpu->renderingOn && gPpu->scanline != regs.lastScanline) {
         regs.lastScanline = gPpu->scanline;
         if (regs.irqCounter == 0) regs.irqCounter = regs.irqLatch;

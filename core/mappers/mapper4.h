@@ -12,6 +12,8 @@ public:
     uint8_t ppuRead(uint16_t address) override;
     void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                       uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
+    void fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
+                   int32_t& tileId, int32_t& chrAddress) override;
     void saveState(stateWriter& out) override;
     bool loadState(stateReader& in) override;
 
@@ -60,4 +62,7 @@ private:
     void mirroringFromCartridge();
     void updateWindows();
     bool stagedValid() const;
+    void fetchByte(uint32_t tileAddress, uint32_t byteAddress, uint8_t& pattern,
+                   int32_t& tileId, int32_t& chrAddress) const;
+    void clockCounter(uint16_t address);
 };

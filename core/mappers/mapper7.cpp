@@ -9,6 +9,7 @@ void mapper7::writeControl(uint8_t value) {
     int32_t k = (value & 7) * 2;
     prgWindow0 = bankOffset(k, 0x4000, prgSize);
     prgWindow1 = bankOffset(k + 1, 0x4000, prgSize);
+    prgWindowsChanged();
 }
 
 void mapper7::cpuWrite(uint16_t address, uint8_t value) {

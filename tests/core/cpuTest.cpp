@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "cpuTestBench.h"
@@ -265,6 +266,44 @@ TEST_F(cpuCore, invalidStatePartLeavesCpuUnchanged) {
         stateWriter after;
         c.saveState(after);
         EXPECT_EQ(after.data, before.data);
+    }
+}
+
+// On a real cartridge code and ROM data come through the mapper's page table,
+// which must follow a bank switch the program makes and record data reads.
+class cpuOnCartridge : public coreFixture {
+protected:
+    void TearDown() override {
+        gCpu = nullptr;
+        coreFixture::TearDown();
+    }
+    cpu c;
+};
+
+TEST_F(cpuOnCartridge, romReadsFollowBankSwitchesAndRecordDataOffsets) {
+    inesBuilder image = inesBuilder::forMapper(2, 4, 0);
+    const uint8_t program[] = {0xA9, 0x02, 0x8D, 0x00, 0x80, 0xAD, 0x23, 0x81, 0xEA};
+    std::copy(program, program + sizeof program, image.prg.begin() + 0xC000);
+    image.prg[0xFFFC] = 0x00;
+    image.prg[0xFFFD] = 0xC0;
+    ASSERT_TRUE(loadImage(image));
+    gCpu = &c;
+    c.reset();
+    ASSERT_EQ(c.pc, 0xC000);
+
+    struct expectation { uint8_t a; int32_t lastPrgOffset; };
+    const expectation steps[] = {
+        {0x02, 0xC001},                  // LDA #$02: the operand is data
+        {0x02, 0xC001},                  // STA $8000: bank 2 at $8000
+        {inesTag(0x8123), 0x8123},       // LDA $8123 from bank 2
+        {inesTag(0x8123), 0x8123},       // NOP: an opcode fetch records nothing
+    };
+    for (const expectation& e : steps) {
+        SCOPED_TRACE(testing::Message() << "pc $" << std::hex << c.pc);
+        c.fetchOpcode();
+        c.executeOpcode();
+        EXPECT_EQ(c.a, e.a);
+        EXPECT_EQ(gMapper->lastPrgOffset, e.lastPrgOffset);
     }
 }
 
