@@ -142,7 +142,13 @@ private:
     void renderLine();
     void lineDots0To255();
     void evaluateLine();
-    void fetchBackgroundTile();
+    struct nametableRow {
+        const uint8_t* tiles = nullptr;
+        const uint8_t* attributes = nullptr;
+        uint8_t shift = 0;
+    };
+    void fetchBackgroundTile(nametableRow& row);
+    void fetchPatternsAndMoveOn();
     void fetchSprites();
     void incrementY();
     void advanceAddress();

@@ -179,10 +179,37 @@ inline void ppu::backgroundFetch(uint16_t d) {
 }
 
 // Dots 1-7 of a fetch group at once: name table, attribute, both pattern planes.
-inline void ppu::fetchBackgroundTile() {
+// Along a row of one name table the row's tiles and attributes are looked up once
+// (row.tiles null: look them up again); a loaded address outside the tables takes
+// the bus instead.
+inline void ppu::fetchBackgroundTile(nametableRow& row) {
     const uint8_t c = fetchColumn;
-    lineTiles[c] = nametableFetch(fetchAddress);
-    linePalettes[c] = attributeFetch(fetchAddress);
+    const uint8_t x = fetchAddress & 0x1F;
+    if (!row.tiles) {
+        if ((fetchAddress & 0xF000) != 0x2000) {
+            lineTiles[c] = nametableFetch(fetchAddress);
+            linePalettes[c] = attributeFetch(fetchAddress);
+            fetchPatternsAndMoveOn();
+            return;
+        }
+        const uint8_t table =
+            gSysMemory->nametableMap[(((fetchAddress >> 10) & 1) << 1) | ((fetchAddress >> 11) & 1)] & 3;
+        const uint16_t coarseY = (fetchAddress >> 5) & 0x1F;
+        const uint16_t rowOffset = coarseY * 32;
+        row.tiles = rowOffset < 0x3C0 ? gSysMemory->nametableTiles[table] + rowOffset
+                                      : gSysMemory->attributeTables[table] + (rowOffset - 0x3C0);
+        row.attributes = gSysMemory->attributeTables[table] + ((coarseY & 0x1C) << 1);
+        row.shift = (coarseY & 2) ? 4 : 0;
+    }
+    lineTiles[c] = row.tiles[x];
+    linePalettes[c] = row.attributes[x >> 2] >> (row.shift | (x & 2)) & 3;
+    // The last tile of the row: the next one is in the other table.
+    if (x == 31) row.tiles = nullptr;
+    fetchPatternsAndMoveOn();
+}
+
+inline void ppu::fetchPatternsAndMoveOn() {
+    const uint8_t c = fetchColumn;
     const uint16_t address = static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase);
     gMapper->fetchTile(address, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
     nextFetchColumn();
@@ -345,6 +372,7 @@ inline void ppu::lineDots0To255() {
     }
 
     int next = 0;
+    nametableRow row;
     for (int group = 0; group < 32; ++group) {
         if (group && gRenderer) gRenderer->emitBackgroundTile(scanline, static_cast<uint8_t>(group));
         const int groupEnd = group * 8 + 8;
@@ -353,7 +381,7 @@ inline void ppu::lineDots0To255() {
             lineSprites[s][3] = 0;
             if (gRenderer) gRenderer->emitSpriteRow(scanline, startX[s], s);
         }
-        fetchBackgroundTile();
+        fetchBackgroundTile(row);
     }
     for (int s = 0; s < 8; ++s) {
         if (!(activeSlots >> s & 1)) continue;
@@ -484,8 +512,9 @@ inline void ppu::renderLine() {
     fetchSprites();
     fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
     fetchColumn = 0;
-    fetchBackgroundTile();
-    fetchBackgroundTile();
+    nametableRow row;
+    fetchBackgroundTile(row);
+    fetchBackgroundTile(row);
     dot = 0;
     if (++scanline == 240) frameComplete = 1;
     if (nmiEnable && vblank && !vblankPrev) nmiPending = 1;
