@@ -39,8 +39,9 @@ protected:
         setSprite(13, 239, 10, 0, 0);
         p->writeControl(tall ? 0x20 : 0x08);
         p->writeMask(0x1E);
+        // Tall scenes start on rows 30 and 31, whose tiles come from the attribute bytes.
         p->writeScroll(3);
-        p->writeScroll(0);
+        p->writeScroll(tall ? 244 : 0);
     }
 
     // Runs two frames from a copy of the start, by single dots or by catch-ups of `chunk`.
