@@ -20,6 +20,37 @@ const uint16_t dmcRates[16] = {214, 190, 170, 160, 143, 127, 113, 107, 95, 80, 7
 // Frame-sequencer step positions; five-step mode adds the last one.
 constexpr int32_t step1 = 7456, step2 = 14912, step3 = 22370, step4 = 29828, step5 = 37280;
 
+// Cycles from a sequencer count to the next count at which run has more to do than
+// the DMC and the sample clock: a step of the mode, or -1 where a paused track may resume.
+inline uint32_t quietCycles(int32_t counter, bool fiveStep) {
+    if (counter < 0) return static_cast<uint32_t>(-1 - static_cast<int64_t>(counter));
+    const int32_t next = counter <= step1   ? step1
+                         : counter <= step2 ? step2
+                         : counter <= step3 ? step3
+                         : fiveStep         ? step5
+                                            : step4;
+    return counter <= next ? static_cast<uint32_t>(next - counter) : UINT32_MAX;
+}
+
+// n cycles from c with no sample store among them: a clock step on each, a DMC sum on
+// the even ones. Each addition rounds on its own, as the cycle-by-cycle sums did, so
+// the repeats can neither merge into a product nor change order.
+inline void addCycles(double& clock, double& sum, double level, uint32_t c, uint32_t n) {
+    if (n > 0 && (c & 1)) {
+        clock += 1.0;
+        --n;
+    }
+    for (uint32_t pairs = n >> 1; pairs > 0; --pairs) {
+        sum += level;
+        clock += 1.0;
+        clock += 1.0;
+    }
+    if (n & 1) {
+        sum += level;
+        clock += 1.0;
+    }
+}
+
 }  // namespace
 
 apu::apu() {
@@ -47,15 +78,23 @@ void apu::reset() {
     dmcBitsLeft = 0;
     pulse1Sweep.target = pulse2Sweep.target = 0;
     cycles = 0;
+    pendingTarget = 0;
+    knownEventCycle = 0;
 }
 
-// Cycles from a sequencer count to the next count at which run has more to do than
-// the DMC and the sample clock: a step, or -1 where a paused track may resume.
-static uint32_t quietCycles(int32_t counter) {
-    if (counter <= -1) return static_cast<uint32_t>(-1 - static_cast<int64_t>(counter));
-    for (int32_t step : {step1, step2, step3, step4, step5})
-        if (counter <= step) return static_cast<uint32_t>(step - counter);
-    return UINT32_MAX;
+// Cycles to the next event cycle. The DMC timer counts on even cycles and wraps at
+// 16 bits before it compares.
+inline uint32_t apu::quietSpan() const {
+    const uint32_t sequencerQuiet = quietCycles(sequencerCounter, fiveStepMode);
+    if (!dmcEnabled) return sequencerQuiet;
+    const uint16_t first = static_cast<uint16_t>(dmcTimer + 1);
+    const uint32_t laterClocks = first >= dmcPeriod ? 0 : static_cast<uint32_t>(dmcPeriod - first);
+    return std::min(sequencerQuiet, (cycles & 1) + 2 * laterClocks);
+}
+
+uint32_t apu::eventCycle() const {
+    const uint32_t quiet = quietSpan();
+    return quiet < UINT32_MAX - cycles ? cycles + quiet : UINT32_MAX;
 }
 
 inline void apu::clockCycle() {
@@ -67,39 +106,94 @@ inline void apu::clockCycle() {
     }
 }
 
-void apu::run(uint32_t targetCycles) {
+// Runs from cycles towards stop through cycles that hold no event, so the DMC level and
+// its table entry stay fixed, and stops early after a cycle that makes a sample due:
+// the caller stores it, which keeps this loop free of calls.
+inline void apu::accumulateSpan(uint32_t stop) {
+    const double perSample = output.cyclesPerSample;
+    const double level = dmcOutputTable[dmcLevel];
+    double clock = sampleClock;
+    double sum = sampleAccumulators[apuDmcRing];
+    const uint32_t start = cycles;
+    const uint32_t room = stop - start;
+    // Steps that keep the clock a whole cycle short of the period need no test: their
+    // rounding is far smaller than that margin.
+    const double gap = perSample - clock - 1.0;
+    uint32_t n = room <= gap ? room : gap >= 1.0 ? static_cast<uint32_t>(gap) : 0;
+    addCycles(clock, sum, level, start, n);
+    while (n < room) {
+        if (((start + n) & 1) == 0) sum += level;
+        clock += 1.0;
+        ++n;
+        if (clock >= perSample) break;
+    }
+    sampleClock = clock;
+    sampleAccumulators[apuDmcRing] = sum;
+    if (dmcEnabled) dmcTimer = static_cast<uint16_t>(dmcTimer + (n + (~start & 1)) / 2);
+    cycles = start + n;
+    // Nothing in the DMC or the sample clock reads the sequencer count.
+    sequencerCounter += static_cast<int32_t>(n);
+}
+
+void apu::storeDueSample() {
+    storeSample();
+    sampleClock -= output.cyclesPerSample;
+}
+
+// An event cycle, the way every cycle once went. Off the steps of its mode the
+// sequencer does nothing.
+void apu::runEventCycle() {
+    if (sequencerCounter >= 0) frameSequencerStep();
+    clockCycle();
+    if (sequencerCounter == -1 && gLinks.channelFinished && gLinks.resumeTrack &&
+        gLinks.channelFinished->load(std::memory_order_relaxed))
+        gLinks.resumeTrack();
+    ++cycles;
+    ++sequencerCounter;
+}
+
+// Quiet stretches go in bulk, event cycles one at a time.
+void apu::runCycles(uint32_t targetCycles) {
     while (cycles < targetCycles) {
-        // Up to the next step only the DMC and the sample clock move; nothing in
-        // them reads the sequencer, so its count is brought up afterwards.
-        const uint32_t quiet = std::min(targetCycles - cycles, quietCycles(sequencerCounter));
-        if (quiet) {
-            // The DMC fetch and the sample store read neither count, so both stay local.
-            const uint32_t end = cycles + quiet;
-            const double perSample = output.cyclesPerSample;
-            double clock = sampleClock;
-            for (uint32_t c = cycles; c < end; ++c) {
-                if ((c & 1) == 0) clockDmc();
-                clock += 1.0;
-                if (clock >= perSample) {
-                    storeSample();
-                    clock -= perSample;
-                }
-            }
-            sampleClock = clock;
-            cycles = end;
-            sequencerCounter += static_cast<int32_t>(quiet);
+        const uint32_t quiet = std::min(targetCycles - cycles, quietSpan());
+        if (quiet == 0) {
+            runEventCycle();
             continue;
         }
-        const int32_t s = sequencerCounter;
-        if (s == step1 || s == step2 || s == step3 || s == step4 || s == step5) frameSequencerStep();
-        clockCycle();
-        if (sequencerCounter == -1 && gLinks.channelFinished && gLinks.resumeTrack &&
-            gLinks.channelFinished->load(std::memory_order_relaxed))
-            gLinks.resumeTrack();
-        ++cycles;
-        ++sequencerCounter;
+        accumulateSpan(cycles + quiet);
+        if (sampleClock >= output.cyclesPerSample) storeDueSample();
     }
+}
+
+void apu::raiseIrqLine() {
     if ((frameIrqFlag || dmcIrqFlag) && gCpu && !gCpu->flagI) gCpu->irqLine = 1;
+}
+
+void apu::run(uint32_t targetCycles) {
+    runCycles(targetCycles);
+    raiseIrqLine();
+}
+
+void apu::advance(uint32_t target) {
+    pendingTarget = target;
+    if (target > knownEventCycle) {
+        if (target > eventCycle()) runCycles(target);
+        knownEventCycle = eventCycle();
+    }
+    raiseIrqLine();
+}
+
+// The pending cycles are quiet ones: they set no IRQ flag, so the line needs no update.
+void apu::sync() {
+    if (pendingTarget > cycles) runCycles(pendingTarget);
+    pendingTarget = cycles;
+    knownEventCycle = 0;
+}
+
+void apu::removeCycles(uint32_t n) {
+    cycles -= n;
+    pendingTarget -= n;
+    knownEventCycle = 0;
 }
 
 // Envelope, length and sweep clocks change what the hook reads, so they take the lock;
@@ -160,6 +254,7 @@ void apu::writeFrameCounter(uint8_t value) {
 }
 
 void apu::applyRegister(uint8_t index, uint8_t v) {
+    knownEventCycle = 0;
     // State-file echo slots: $4000-$4008 in order, then shared slots for the rest.
     static const int8_t echoSlot[0x14] = {0, 1, 2, 3, 4, 5, 6, 7, 8, -1, 10, 11, 12, -1, 14, 15,
                                           10, 11, 12, 13};
@@ -265,6 +360,7 @@ void apu::applyRegister(uint8_t index, uint8_t v) {
 // Disabling a channel only silences its length counter; the triangle's control
 // flag and linear counter belong to $4008 alone.
 void apu::applyStatus(uint8_t v) {
+    knownEventCycle = 0;
     registerEcho[15] = v;
     pulse1Length.enabled = v & 1;
     pulse2Length.enabled = (v >> 1) & 1;
@@ -293,6 +389,7 @@ uint8_t apu::readStatus() {
 }
 
 void apu::applyFrameCounter(uint8_t v) {
+    knownEventCycle = 0;
     fiveStepMode = (v >> 7) & 1;
     irqInhibit = (v >> 6) & 1;
     if (irqInhibit) frameIrqFlag = 0;

@@ -110,8 +110,27 @@ public:
 
     apu();
 
+    // The last target given to advance; the cycles up to it that have not been run yet
+    // are all quiet ones. Derived, so not in the state part.
+    uint32_t pendingTarget = 0;
+
     void reset();
+    // run(T) processes the cycles numbered cycles .. T-1, a cycle's number being the
+    // count before it; the DMC clocks on the even ones.
     void run(uint32_t targetCycles);
+    // The largest target the unit can be run to with nothing happening but the DMC
+    // output sum and the sample clock: no sequencer step, no cycle at count -1 (where a
+    // paused track may resume) and, while the DMC is enabled, no timer expiry (which may
+    // fetch a byte and raise its IRQ). It is the number of the first such event cycle.
+    uint32_t eventCycle() const;
+    // Once per CPU step in place of run: runs only when the target passes eventCycle,
+    // and raises the IRQ line as run does. Register accesses and state work call sync
+    // first, which runs up to the last target; the frame end calls sync and then
+    // removeCycles, which takes n off both counts.
+    void advance(uint32_t target);
+    void sync();
+    void removeCycles(uint32_t n);
+
     void writeRegister(uint8_t index, uint8_t value);  // address & 0x1F
     void writeStatus(uint8_t value);
     uint8_t readStatus();
@@ -167,6 +186,10 @@ private:
     std::mutex synthesisMutex;
     std::atomic<uint32_t> ringWriteIndex{0};
     std::atomic<uint32_t> ringReadIndex{0};
+    // eventCycle as advance last found it; it holds until a run passes it. Register
+    // writes, sync, removeCycles, reset and state loads may move the event, so they
+    // drop it to 0.
+    uint32_t knownEventCycle = 0;
 
     void applyRegister(uint8_t index, uint8_t value);
     void applyStatus(uint8_t value);
@@ -176,7 +199,13 @@ private:
     void sweep(sweepUnit& unit, uint16_t& period, bool onesComplement);
     void dmcFetch();
     void dmcTimerExpired();
+    uint32_t quietSpan() const;
     void clockCycle();
+    void runEventCycle();
+    void storeDueSample();
+    void runCycles(uint32_t targetCycles);
+    void accumulateSpan(uint32_t stop);
+    void raiseIrqLine();
 };
 
 // Fills the output values for a sample rate: cycles per sample, the DMC output table,

@@ -150,6 +150,9 @@ template <class Io> void apuRecord::stateFields(Io& io, uint16_t& ringRead, uint
     io.flag(dmcIrqFlag);
     io.u16(dmcBytesLeft);
     io.check(dmcBytesLeft <= maxSampleLength);
+    // A playing sample reads cartridge space only: a fetch from $4015 would enter the
+    // unit, and its sync, from inside its own run.
+    io.check(dmcBytesLeft == 0 || dmcAddress >= 0x8000);
     io.flag(fiveStepMode);
     io.flag(frameIrqFlag);
     io.flag(irqInhibit);
@@ -180,6 +183,8 @@ bool apu::loadState(stateReader& in) {
     staging.stateFields(in, ringRead, count);
     if (!in.valid()) return false;
     static_cast<apuRecord&>(*this) = staging;
+    pendingTarget = cycles;
+    knownEventCycle = 0;
     ringReadIndex.store(ringRead, std::memory_order_release);
     ringWriteIndex.store(static_cast<uint32_t>(ringRead) + count, std::memory_order_release);
     return true;

@@ -27,7 +27,11 @@ uint8_t cpuBusRead(uint16_t address, bool dataRead) {
     if (gPpu) gPpu->sync();
     if (address < 0x4000) return gPpu ? gPpu->readRegister(address & 7) : 0;
     if (address < 0x4015) return 0;
-    if (address == 0x4015) return gApu ? gApu->readStatus() : 0;
+    if (address == 0x4015) {
+        if (!gApu) return 0;
+        gApu->sync();
+        return gApu->readStatus();
+    }
     if (address == 0x4016) return gInput ? gInput->readPort(1) : 0;
     if (address == 0x4017) return gInput ? gInput->readPort(2) : 0;
     // $4018-$401E are PPU indexes 1-7 and $401F the bus-latch index 8.
@@ -45,13 +49,19 @@ void cpuBusWrite(uint16_t address, uint8_t value) {
     if (address < 0x4000) {
         if (gPpu) gPpu->writeRegister(address & 7, value);
     } else if (address < 0x4014 || address == 0x4015) {
-        if (gApu) gApu->writeRegister(address & 0x1F, value);
+        if (gApu) {
+            gApu->sync();
+            gApu->writeRegister(address & 0x1F, value);
+        }
     } else if (address == 0x4014) {
         oamDma(value);
     } else if (address == 0x4016) {
         if (gInput) gInput->writeStrobe(value);
     } else if (address == 0x4017) {
-        if (gApu) gApu->writeRegister(0x17, value);
+        if (gApu) {
+            gApu->sync();
+            gApu->writeRegister(0x17, value);
+        }
     } else if (address < 0x4020) {
         if (gPpu) gPpu->writeRegister(static_cast<uint8_t>(address - 0x4017), value);
     } else if (gMapper) {

@@ -39,7 +39,7 @@ void cpuStep(float dotsPerCpuCycle) {
     c.fetchOpcode();
     const uint32_t target = static_cast<uint32_t>(static_cast<float>(c.cycles) * dotsPerCpuCycle);
     p.advance(target, gMapper->fetchesReachCpu);
-    gApu->run(c.cycles);
+    gApu->advance(c.cycles);
     gMapper->cpuClock(c.cycles);
     c.executeOpcode();
     if (p.nmiPending) {
@@ -53,12 +53,13 @@ uint32_t frameEnd() {
     ppu& p = *gPpu;
     apu& a = *gApu;
     p.frameComplete = 0;
+    a.sync();
     // A whole number of 341-cycle units that every counter has passed, so none of them
     // moves relative to another and none can wrap below zero.
     const uint32_t common = std::min({c.cycles, a.cycles, p.dotCounter / 3});
     const uint32_t removed = common / 341 * 341;
     c.cycles -= removed;
-    a.cycles -= removed;
+    a.removeCycles(removed);
     p.removeDots(3 * removed);
     gMapper->frameEnd(removed);
     serveStateRequests();

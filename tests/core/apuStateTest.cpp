@@ -156,6 +156,7 @@ TEST_F(apuState, outOfRangeValuesLeaveTheApuUnchanged) {
         {"flag 2", [](auto& d) { d[12669] = 2; }},
         {"pulse period beyond 11 bits", [](auto& d) { d[59] = 0x08; }},
         {"dmc bytes left beyond a sample", [](auto& d) { d[12666] = 0xFF; d[12667] = 0xFF; }},
+        {"playing sample at $4015", [](auto& d) { d[298] = 0x15; d[299] = 0x40; }},
         {"sample clock NaN", [&](auto& d) { putF64(d, 10568, std::nan("")); }},
         {"sample clock negative", [&](auto& d) { putF64(d, 10568, -1.0); }},
         {"accumulator infinite", [&](auto& d) { putF64(d, 12624 + 32, INFINITY); }},

@@ -114,6 +114,7 @@ TEST_F(emulationPass, aDmaStallPassRunsNoInstructionButLetsEveryoneCatchUp) {
     EXPECT_EQ(gCpu->pc, 0x8005);
     EXPECT_EQ(gCpu->cycles, afterStore);
     gPpu->sync();
+    gApu->sync();
     EXPECT_EQ(gPpu->dotCounter, 3 * afterStore);
     EXPECT_EQ(gApu->cycles, afterStore);
     cpuStep();
@@ -159,7 +160,7 @@ TEST_F(emulationPass, frameEndRemovesWhole341CycleUnitsThatEveryCounterHasPassed
     for (const row& r : rows) {
         SCOPED_TRACE(r.cpu);
         gCpu->cycles = r.cpu;
-        gApu->cycles = r.apu;
+        gApu->cycles = gApu->pendingTarget = r.apu;  // nothing owed
         gPpu->dotCounter = r.dots;
         gPpu->frameComplete = 1;
         EXPECT_EQ(frameEnd(), r.removed);

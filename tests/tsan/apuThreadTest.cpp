@@ -43,7 +43,10 @@ TEST(apuThreads, hookAndEmulationShareTheApuSafely) {
         for (const auto& w : setup) unit->writeRegister(w[0], static_cast<uint8_t>(w[1] ^ (i & 0x07)));
         unit->writeRegister(0x01, static_cast<uint8_t>(0x80 | (i & 0x7F)));
         unit->writeRegister(0x17, static_cast<uint8_t>(i & 0x80));
-        unit->run(unit->cycles + 40000);
+        // Step by step, as the emulation pass advances it, with a sync at the end.
+        const uint32_t end = unit->cycles + 40000;
+        for (uint32_t t = unit->cycles + 3; t <= end; t += 3) unit->advance(t);
+        unit->sync();
         unit->readStatus();
         if (i % 50 == 10) {
             saved.data.clear();

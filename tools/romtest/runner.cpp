@@ -111,6 +111,7 @@ uint8_t peek(uint16_t address) {
 
 // Plays the samples one frame stored through the sound hook, as the mixer would.
 void takeFrameSound(uint32_t& unplayed, std::vector<uint8_t>& block, std::vector<int16_t>& sound) {
+    gApu->sync();  // the samples of the frame's last quiet cycles
     const uint32_t stored = gApu->ringCount() - unplayed;
     block.assign(static_cast<size_t>(stored) * 4, 0);
     if (stored) apuAudioHook(nullptr, block.data(), static_cast<int>(block.size()));
