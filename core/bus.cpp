@@ -66,6 +66,7 @@ void cpuBusWrite(uint16_t address, uint8_t value) {
         if (gPpu) gPpu->writeRegister(static_cast<uint8_t>(address - 0x4017), value);
     } else if (gMapper) {
         gMapper->cpuWrite(address, value);
+        if (gPpu && address >= gMapper->registersFrom) gPpu->settle();
     }
 }
 

@@ -38,7 +38,7 @@ void cpuStep(float dotsPerCpuCycle) {
     ppu& p = *gPpu;
     c.fetchOpcode();
     const uint32_t target = static_cast<uint32_t>(static_cast<float>(c.cycles) * dotsPerCpuCycle);
-    p.advance(target, gMapper->fetchesReachCpu);
+    p.advance(target);
     gApu->advance(c.cycles);
     gMapper->cpuClock(c.cycles);
     c.executeOpcode();

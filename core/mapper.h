@@ -52,13 +52,14 @@ public:
         value = bytes[offset];
         return true;
     }
+    // How many dots the PPU may run from now before a pattern fetch could raise the
+    // CPU's IRQ; the PPU never runs further behind the CPU than that.
+    virtual uint32_t quietFetchDots() const { return UINT32_MAX; }
     virtual void saveState(stateWriter& out) {}
     // Reads the part into a staging copy; commits and returns true only when valid.
     virtual bool loadState(stateReader& in) { return in.valid(); }
 
     int32_t lastPrgOffset = -1;
-    // Pattern fetches can raise the CPU's IRQ, so the PPU must keep pace with the CPU.
-    bool fetchesReachCpu = false;
     // Writes from here up can change what the PPU fetches (below: PRG RAM only).
     uint16_t registersFrom = 0x8000;
 

@@ -93,18 +93,20 @@ public:
 
     // The pass hands each CPU step's target here. The PPU runs at once only when the
     // target passes a dot the CPU sees without asking (the frame's end, the start of
-    // vblank) or when eager (fetches that raise the CPU's IRQ); otherwise the target
-    // waits for sync, which every access to what the PPU reads or shows calls first.
-    // Running is path-independent, so the late catch-up computes exactly the same.
-    void advance(uint32_t targetDots, bool eager) {
+    // vblank, a fetch that may raise the mapper's IRQ); otherwise the target waits for
+    // sync, which every access to what the PPU reads or shows calls first. Running is
+    // path-independent, so the late catch-up computes exactly the same.
+    void advance(uint32_t targetDots) {
         pendingTarget = targetDots;
-        if (eager || targetDots > eventDot) catchUp(targetDots);
+        if (targetDots > eventDot) catchUp(targetDots);
     }
     void sync() {
         if (dotCounter < pendingTarget) catchUp(pendingTarget);
     }
     // The frame end's reduction of dotCounter (after a sync).
     void removeDots(uint32_t n);
+    // Finds the next dot the CPU sees without asking; again after a mapper write.
+    void settle();
 
     void saveState(stateWriter& out);
     // Reads into a staging copy; commits and returns true only when every value is usable.
@@ -125,7 +127,6 @@ private:
     bool coverageMapped = false;
     uint64_t lineCoverage[240] = {};
     uint64_t spritesCovering();
-    void settle();
 
     void lineSetUp();
     void pixelDot();

@@ -564,9 +564,9 @@ void ppu::removeDots(uint32_t n) {
     settle();
 }
 
-// The dots the CPU sees without asking: the wrap into line 240 (the frame is complete)
-// and dot 340 of line 240 (vblank starts, perhaps an NMI). A rising vblank left by a
-// state load is taken at the next dot.
+// The dots the CPU sees without asking: the wrap into line 240 (the frame is complete),
+// dot 340 of line 240 (vblank starts, perhaps an NMI) and the first fetch that may
+// raise the mapper's IRQ. A rising vblank left by a state load is taken at the next dot.
 void ppu::settle() {
     constexpr uint32_t frameEndDot = 239 * 341 + 340, vblankDot = 240 * 341 + 340, frameDots = 262 * 341;
     const uint32_t position = scanline * 341u + dot;
@@ -575,5 +575,6 @@ void ppu::settle() {
     else if (position <= frameEndDot) ahead = frameEndDot - position;
     else if (position <= vblankDot) ahead = vblankDot - position;
     else ahead = frameDots - position + frameEndDot;
+    if (gMapper) ahead = std::min(ahead, gMapper->quietFetchDots());
     eventDot = dotCounter + ahead;
 }

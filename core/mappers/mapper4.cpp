@@ -18,7 +18,6 @@ const uint8_t horizontalMap[4] = {0, 1, 0, 1};
 mapper4::mapper4()
     : chrMask(hasChrRam ? 0xFFFF : static_cast<uint16_t>(cart.chrBanks * 8 - 1)),
       prgMask(static_cast<uint16_t>(cart.prgBanks * 2 - 1)) {
-    fetchesReachCpu = true;
     mirroringFromCartridge();
     updateWindows();
 }
@@ -118,6 +117,17 @@ void mapper4::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& hi
     fetchByte(tileAddress, byteAddress, low, tileId, chrAddress);
     fetchByte(tileAddress + 8, byteAddress + 8, high, tileId, chrAddress);
     clockCounter(address);
+}
+
+// Clocks come at most one per line, so the clock that makes the IRQ pending is at
+// least that many line starts away, less one for the line now running.
+uint32_t mapper4::quietFetchDots() const {
+    if (regs.irqPending) return 0;
+    if (!regs.irqEnabled) return UINT32_MAX;
+    // From 0 the first clock reloads the latch; with a latch of 0 the counter stays 0.
+    const uint32_t clocks = regs.irqCounter ? regs.irqCounter : regs.irqLatch ? regs.irqLatch + 1u : 0;
+    if (clocks == 0) return UINT32_MAX;
+    return clocks >= 2 ? (clocks - 2) * 341 : 0;
 }
 
 void mapper4::fetchByte(uint32_t tileAddress, uint32_t byteAddress, uint8_t& pattern,

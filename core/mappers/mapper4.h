@@ -14,6 +14,7 @@ public:
                       uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
     void fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
                    int32_t& tileId, int32_t& chrAddress) override;
+    uint32_t quietFetchDots() const override;
     void saveState(stateWriter& out) override;
     bool loadState(stateReader& in) override;
 

@@ -257,6 +257,28 @@ TEST_F(mapper4IrqTest, reenablingRaisesTheIrqEveryLatchPlusOneLines) {
     }
 }
 
+// The PPU may run this far behind the CPU: never up to the fetch that raises the IRQ.
+TEST_F(mapper4IrqTest, quietDotsEndBeforeTheLineThatRaisesTheIrq) {
+    for (uint8_t latch : {1, 2, 3, 10, 255}) {
+        SCOPED_TRACE(static_cast<int>(latch));
+        play({{0xE000, 0}, {0xC000, latch}, {0xC001, 0}, {0xE001, 0}});
+        gCpu->irqLine = 0;
+        std::vector<uint32_t> quiet;
+        for (int line = 0; line < 300 && !gCpu->irqLine; ++line) {
+            quiet.push_back(m->quietFetchDots());
+            renderLine(static_cast<uint16_t>(line % 240));
+        }
+        ASSERT_TRUE(gCpu->irqLine);
+        // Before line j the IRQ is quiet.size() - 1 - j line starts away.
+        for (size_t j = 0; j < quiet.size(); ++j) EXPECT_LE(quiet[j], (quiet.size() - 1 - j) * 341u);
+        EXPECT_EQ(m->quietFetchDots(), 0u);  // pending: the PPU keeps pace
+    }
+    play({{0xE000, 0}});
+    EXPECT_EQ(m->quietFetchDots(), UINT32_MAX);  // disabled
+    play({{0xC000, 0}, {0xC001, 0}, {0xE001, 0}});
+    EXPECT_EQ(m->quietFetchDots(), UINT32_MAX);  // latch 0 never raises it
+}
+
 TEST_F(mapper4IrqTest, latchZeroNeverRaises) {
     play({{0xC000, 0}, {0xC001, 0}, {0xE001, 0}});
     EXPECT_EQ(linesToIrq(600), -1);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/mappers/mapper0.h"
 #include "tests/core/ppuTestBench.h"
 
 namespace {
@@ -88,29 +89,40 @@ TEST_F(ppuCatchUp, wholeLinesComputeWhatSingleDotsDo) {
 }
 
 // The pass leaves the PPU behind until a dot the CPU sees without asking.
-TEST_F(ppuCatchUp, advanceRunsOnlyPastTheFrameEndAndVblankOrWhenEager) {
+TEST_F(ppuCatchUp, advanceRunsOnlyPastTheFrameEndVblankAndTheMappersQuietDots) {
     stepTo(238, 0);
     const uint32_t lineStart = p->dotCounter;
-    p->advance(lineStart + 341 + 340, false);  // up to dot 340 of line 239, not past it
+    p->advance(lineStart + 341 + 340);  // up to dot 340 of line 239, not past it
     EXPECT_EQ(p->dotCounter, lineStart);
-    p->advance(lineStart + 341 + 341, false);  // runs the wrap into line 240
+    p->advance(lineStart + 341 + 341);  // runs the wrap into line 240
     EXPECT_EQ(p->scanline, 240);
     EXPECT_EQ(p->frameComplete, 1);
 
     p->writeControl(0x80);
     const uint32_t vblankDot = p->dotCounter + 340;
-    p->advance(vblankDot, false);
+    p->advance(vblankDot);
     EXPECT_EQ(p->nmiPending, 0);
     EXPECT_EQ(p->dot, 0);
-    p->advance(vblankDot + 1, false);
+    p->advance(vblankDot + 1);
     EXPECT_EQ(p->nmiPending, 1);
 
-    p->advance(p->dotCounter + 5, true);
-    EXPECT_EQ(p->dot, 5);
-    p->advance(p->dotCounter + 5, false);
-    EXPECT_EQ(p->dot, 5);
+    p->advance(p->dotCounter + 5);
+    EXPECT_EQ(p->dot, 0);
     p->sync();
-    EXPECT_EQ(p->dot, 10);
+    EXPECT_EQ(p->dot, 5);
+
+    // A mapper whose fetches may raise the IRQ within 20 dots keeps the PPU that close.
+    struct irqSoon : mapper0 {
+        uint32_t quietFetchDots() const override { return 20; }
+    } soon;
+    mapper* cartridgeMapper = gMapper;
+    gMapper = &soon;
+    p->settle();
+    p->advance(p->dotCounter + 20);
+    EXPECT_EQ(p->dot, 5);
+    p->advance(p->dotCounter + 21);
+    EXPECT_EQ(p->dot, 26);
+    gMapper = cartridgeMapper;
 }
 
 }  // namespace
