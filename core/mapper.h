@@ -52,6 +52,11 @@ public:
         value = bytes[offset];
         return true;
     }
+    // CHR ROM that the PPU reads a background row from directly, per 1 KB page of
+    // $0000-$1FFF, with each page's ROM offset; null where a fetch must go through
+    // fetchTile (CHR RAM, banking the pages do not follow, fetches with side effects).
+    const uint8_t* chrPages[8] = {};
+    uint32_t chrPageOffsets[8] = {};
     // How many dots the PPU may run from now before a pattern fetch could raise the
     // CPU's IRQ; the PPU never runs further behind the CPU than that.
     virtual uint32_t quietFetchDots() const { return UINT32_MAX; }
@@ -84,6 +89,14 @@ protected:
     // inside the ROM). Called whenever the windows change; a class whose reads
     // there are not plain ROM never calls it, so they stay with its cpuRead.
     void setPrgPages(uint32_t page0, uint32_t page1, uint32_t page2, uint32_t page3);
+    // Points the CHR pages at an 8 KB window of CHR ROM (inside the ROM); called
+    // whenever the window changes.
+    void setChrWindow(uint32_t offset) {
+        for (uint32_t p = 0; p < 8; ++p) {
+            chrPages[p] = chr + offset + p * 0x400;
+            chrPageOffsets[p] = offset + p * 0x400;
+        }
+    }
     // The same for two 16 KB windows at $8000 and $C000.
     void setPrgWindows(uint32_t window0, uint32_t window1) {
         setPrgPages(window0, window0 + 0x2000, window1, window1 + 0x2000);

@@ -208,10 +208,20 @@ inline void ppu::fetchBackgroundTile(nametableRow& row) {
     fetchPatternsAndMoveOn();
 }
 
+// A background row lies inside one tile (fineY is below 8), so inside one CHR page.
 inline void ppu::fetchPatternsAndMoveOn() {
     const uint8_t c = fetchColumn;
     const uint16_t address = static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase);
-    gMapper->fetchTile(address, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
+    const uint32_t page = address >> 10;
+    if (const uint8_t* bytes = gMapper->chrPages[page]) {
+        const uint32_t offset = (address & 0x3FF) + fineY;
+        linePatterns[c][0] = bytes[offset];
+        linePatterns[c][1] = bytes[offset + 8];
+        lineTileIds[c] = static_cast<int32_t>((gMapper->chrPageOffsets[page] + offset) >> 4);
+    } else {
+        gMapper->fetchTile(address, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
+                           lineChrAddresses[c]);
+    }
     nextFetchColumn();
 }
 

@@ -148,6 +148,7 @@ TEST_P(mapperFastPaths, fetchTileEqualsBothPlaneFetches) {
 
     writeStream writes;
     int line = 0;
+    int pageReads = 0;
     for (int round = 0; round < 8; ++round) {
         gLinks.chrRamMatch = round & 1;
         for (int w = 0; w < 12; ++w) {
@@ -182,11 +183,25 @@ TEST_P(mapperFastPaths, fetchTileEqualsBothPlaneFetches) {
                 EXPECT_EQ(chrAddress[0], chrAddress[1]);
                 EXPECT_EQ(irqLine[0], irqLine[1]);
                 ASSERT_EQ(stateOf(pair), stateOf(*tile));
+
+                // A background row (an aligned tile, row 0-7) read from the CHR pages.
+                const uint8_t* page = tile->chrPages[address >> 10];
+                if (page && (address & 0xF) == 0 && row < 8) {
+                    const uint32_t offset = (address & 0x3FF) + row;
+                    EXPECT_EQ(page[offset], low[1]);
+                    EXPECT_EQ(page[offset + 8], high[1]);
+                    EXPECT_EQ(static_cast<int32_t>((tile->chrPageOffsets[address >> 10] + offset) >> 4), tileId[1]);
+                    ++pageReads;
+                }
             }
         }
     }
+    // Boards with CHR ROM the pages follow: NROM, CNROM.
+    const int number = GetParam().number;
+    if ((number == 0 || number == 3) && !gCartridge->chrRom.empty()) {
+        EXPECT_GT(pageReads, 0);
+    }
 }
-
 INSTANTIATE_TEST_SUITE_P(everyMapper, mapperFastPaths, ::testing::ValuesIn(boards),
                          [](const ::testing::TestParamInfo<board>& param) {
                              std::string name = param.param.name;
