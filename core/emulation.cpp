@@ -40,7 +40,7 @@ void cpuStep(float dotsPerCpuCycle) {
     const uint32_t target = static_cast<uint32_t>(static_cast<float>(c.cycles) * dotsPerCpuCycle);
     p.advance(target);
     gApu->advance(c.cycles);
-    gMapper->cpuClock(c.cycles);
+    if (gMapper->clockedByCpu) gMapper->cpuClock(c.cycles);
     c.executeOpcode();
     if (p.nmiPending) {
         c.nmi();

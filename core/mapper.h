@@ -13,6 +13,7 @@ class mapper {
 public:
     virtual ~mapper() = default;
 
+    // Called by the pass only for a class that sets clockedByCpu.
     virtual void cpuClock(uint32_t cycles) {}
     // cyclesRemoved: what the frame end just took off the CPU's cycle count.
     virtual void frameEnd(uint32_t cyclesRemoved) {}
@@ -65,6 +66,8 @@ public:
     virtual bool loadState(stateReader& in) { return in.valid(); }
 
     int32_t lastPrgOffset = -1;
+    // The class counts CPU cycles: the pass calls cpuClock every step.
+    bool clockedByCpu = false;
     // Writes from here up can change what the PPU fetches (below: PRG RAM only).
     uint16_t registersFrom = 0x8000;
 

@@ -7,6 +7,7 @@ mapper16::mapper16() : ramBoard(cart.mapperNumber == 153) {
     // byte could pick the other one.
     if (cart.mapperNumber == 159) state.eeprom.eepromType = serialEeprom::typeAddressInFirstByte;
     if (!ramBoard) registersFrom = 0x6000;
+    clockedByCpu = true;
     setMirroring(mirroring::vertical);
     updateWindows();
 }

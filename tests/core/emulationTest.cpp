@@ -16,6 +16,7 @@ class recordingMapper : public mapper0 {
 public:
     uint32_t removed = 0xFFFFFFFF;
     uint32_t clockedTo = 0;
+    recordingMapper() { clockedByCpu = true; }
     void frameEnd(uint32_t cyclesRemoved) override { removed = cyclesRemoved; }
     void cpuClock(uint32_t cycles) override { clockedTo = cycles; }
 };
