@@ -148,8 +148,8 @@ private:
         const uint8_t* attributes = nullptr;
         uint8_t shift = 0;
     };
-    void fetchBackgroundTile(nametableRow& row);
-    void fetchPatternsAndMoveOn();
+    bool lookUpRow(nametableRow& row, uint16_t address) const;
+    void fetchBackgroundTiles(nametableRow& row, int count);
     void fetchSprites();
     void incrementY();
     void advanceAddress();

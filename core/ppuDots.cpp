@@ -150,14 +150,16 @@ inline uint8_t attributeFetch(uint16_t address) {
     return gMapper->attributePalette((address >> 10) & 1, (address >> 11) & 1, address & 0x1F, (address >> 5) & 0x1F);
 }
 
-// After a tile's last fetch: the next column, and the next tile across, wrapping
-// into the horizontally adjacent name table.
+// The next tile across, wrapping into the horizontally adjacent name table.
+inline uint16_t nextTileAddress(uint16_t address) {
+    if ((address & 0x1F) != 0x1F) return static_cast<uint16_t>(address + 1);
+    return (address & 0x0400) ? (address & 0xFBE0) : ((address & 0xFFE0) | 0x0400);
+}
+
+// After a tile's last fetch: the next column and the next tile.
 inline void ppu::nextFetchColumn() {
     ++fetchColumn;
-    if ((fetchAddress & 0x1F) == 0x1F)
-        fetchAddress = (fetchAddress & 0x0400) ? (fetchAddress & 0xFBE0) : ((fetchAddress & 0xFFE0) | 0x0400);
-    else
-        ++fetchAddress;
+    fetchAddress = nextTileAddress(fetchAddress);
 }
 
 inline void ppu::backgroundFetch(uint16_t d) {
@@ -178,51 +180,58 @@ inline void ppu::backgroundFetch(uint16_t d) {
     }
 }
 
-// Dots 1-7 of a fetch group at once: name table, attribute, both pattern planes.
-// Along a row of one name table the row's tiles and attributes are looked up once
-// (row.tiles null: look them up again); a loaded address outside the tables takes
-// the bus instead.
-inline void ppu::fetchBackgroundTile(nametableRow& row) {
-    const uint8_t c = fetchColumn;
-    const uint8_t x = fetchAddress & 0x1F;
-    if (!row.tiles) {
-        if ((fetchAddress & 0xF000) != 0x2000) {
-            lineTiles[c] = nametableFetch(fetchAddress);
-            linePalettes[c] = attributeFetch(fetchAddress);
-            fetchPatternsAndMoveOn();
-            return;
-        }
-        const uint8_t table =
-            gSysMemory->nametableMap[(((fetchAddress >> 10) & 1) << 1) | ((fetchAddress >> 11) & 1)] & 3;
-        const uint16_t coarseY = (fetchAddress >> 5) & 0x1F;
-        const uint16_t rowOffset = coarseY * 32;
-        row.tiles = rowOffset < 0x3C0 ? gSysMemory->nametableTiles[table] + rowOffset
-                                      : gSysMemory->attributeTables[table] + (rowOffset - 0x3C0);
-        row.attributes = gSysMemory->attributeTables[table] + ((coarseY & 0x1C) << 1);
-        row.shift = (coarseY & 2) ? 4 : 0;
-    }
-    lineTiles[c] = row.tiles[x];
-    linePalettes[c] = row.attributes[x >> 2] >> (row.shift | (x & 2)) & 3;
-    // The last tile of the row: the next one is in the other table.
-    if (x == 31) row.tiles = nullptr;
-    fetchPatternsAndMoveOn();
+// Looks up the name-table row the fetch address lies on; false for a loaded address
+// outside the tables, whose fetches take the bus.
+inline bool ppu::lookUpRow(nametableRow& row, uint16_t address) const {
+    if ((address & 0xF000) != 0x2000) return false;
+    const uint8_t table = gSysMemory->nametableMap[(((address >> 10) & 1) << 1) | ((address >> 11) & 1)] & 3;
+    const uint16_t coarseY = (address >> 5) & 0x1F;
+    const uint16_t rowOffset = coarseY * 32;
+    row.tiles = rowOffset < 0x3C0 ? gSysMemory->nametableTiles[table] + rowOffset
+                                  : gSysMemory->attributeTables[table] + (rowOffset - 0x3C0);
+    row.attributes = gSysMemory->attributeTables[table] + ((coarseY & 0x1C) << 1);
+    row.shift = (coarseY & 2) ? 4 : 0;
+    return true;
 }
 
-// A background row lies inside one tile (fineY is below 8), so inside one CHR page.
-inline void ppu::fetchPatternsAndMoveOn() {
-    const uint8_t c = fetchColumn;
-    const uint16_t address = static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase);
-    const uint32_t page = address >> 10;
-    if (const uint8_t* bytes = gMapper->chrPages[page]) {
-        const uint32_t offset = (address & 0x3FF) + fineY;
-        linePatterns[c][0] = bytes[offset];
-        linePatterns[c][1] = bytes[offset + 8];
-        lineTileIds[c] = static_cast<int32_t>((gMapper->chrPageOffsets[page] + offset) >> 4);
-    } else {
-        gMapper->fetchTile(address, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
-                           lineChrAddresses[c]);
+// The work of dots 1-7 of count fetch groups: name table, attribute and both pattern
+// planes of each tile. Along a row of one name table the row is looked up once
+// (row.tiles null: look it up again). A background row lies inside one tile (fineY
+// is below 8), so inside one CHR page.
+inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
+    mapper& m = *gMapper;
+    uint8_t c = fetchColumn;
+    uint16_t address = fetchAddress;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t x = address & 0x1F;
+        uint8_t tile, palette;
+        if (row.tiles || lookUpRow(row, address)) {
+            tile = row.tiles[x];
+            palette = row.attributes[x >> 2] >> (row.shift | (x & 2)) & 3;
+            // The last tile of the row: the next one is in the other table.
+            if (x == 31) row.tiles = nullptr;
+        } else {
+            tile = nametableFetch(address);
+            palette = attributeFetch(address);
+        }
+        lineTiles[c] = tile;
+        linePalettes[c] = palette;
+        const uint16_t patternAddress = static_cast<uint16_t>((tile << 4) | bgPatternBase);
+        const uint32_t page = patternAddress >> 10;
+        if (const uint8_t* bytes = m.chrPages[page]) {
+            const uint32_t offset = (patternAddress & 0x3FF) + fineY;
+            linePatterns[c][0] = bytes[offset];
+            linePatterns[c][1] = bytes[offset + 8];
+            lineTileIds[c] = static_cast<int32_t>((m.chrPageOffsets[page] + offset) >> 4);
+        } else {
+            m.fetchTile(patternAddress, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
+                        lineChrAddresses[c]);
+        }
+        ++c;
+        address = nextTileAddress(address);
     }
-    nextFetchColumn();
+    fetchColumn = c;
+    fetchAddress = address;
 }
 
 // The row of a sprite found on this line, flipped vertically by attribute bit 7.
@@ -381,17 +390,21 @@ inline void ppu::lineDots0To255() {
         order[i] = static_cast<uint8_t>(s);
     }
 
-    int next = 0;
     nametableRow row;
-    for (int group = 0; group < 32; ++group) {
-        if (group && gRenderer) gRenderer->emitBackgroundTile(scanline, static_cast<uint8_t>(group));
-        const int groupEnd = group * 8 + 8;
-        for (; next < count && startX[order[next]] < groupEnd; ++next) {
-            const uint8_t s = order[next];
-            lineSprites[s][3] = 0;
-            if (gRenderer) gRenderer->emitSpriteRow(scanline, startX[s], s);
+    if (!gRenderer) {
+        fetchBackgroundTiles(row, 32);
+    } else {
+        int next = 0;
+        for (int group = 0; group < 32; ++group) {
+            if (group) gRenderer->emitBackgroundTile(scanline, static_cast<uint8_t>(group));
+            const int groupEnd = group * 8 + 8;
+            for (; next < count && startX[order[next]] < groupEnd; ++next) {
+                const uint8_t s = order[next];
+                lineSprites[s][3] = 0;
+                gRenderer->emitSpriteRow(scanline, startX[s], s);
+            }
+            fetchBackgroundTiles(row, 1);
         }
-        fetchBackgroundTile(row);
     }
     for (int s = 0; s < 8; ++s) {
         if (!(activeSlots >> s & 1)) continue;
@@ -523,8 +536,7 @@ inline void ppu::renderLine() {
     fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
     fetchColumn = 0;
     nametableRow row;
-    fetchBackgroundTile(row);
-    fetchBackgroundTile(row);
+    fetchBackgroundTiles(row, 2);
     dot = 0;
     if (++scanline == 240) frameComplete = 1;
     if (nmiEnable && vblank && !vblankPrev) nmiPending = 1;
