@@ -46,12 +46,12 @@ protected:
     }
 
     // Runs two frames from a copy of the start, by single dots or by catch-ups of `chunk`.
-    runResult run(const sysMemory& start, uint32_t chunk) {
+    runResult run(const sysMemory& start, uint32_t chunk, bool drawn = true) {
         std::memcpy(gSysMemory, &start, sizeof(sysMemory));
         ppu copy = *p;
         gPpu = &copy;
         recordingRenderer picture;
-        gRenderer = &picture;
+        gRenderer = drawn ? &picture : nullptr;
         const uint32_t end = copy.dotCounter + 2 * 89342;
         if (chunk == 1) {
             while (copy.dotCounter < end) copy.stepDot();
@@ -85,6 +85,10 @@ TEST_F(ppuCatchUp, wholeLinesComputeWhatSingleDotsDo) {
             EXPECT_EQ(r.secondaryOam, reference.secondaryOam);
             EXPECT_TRUE(sameCalls(r.calls, reference.calls));
         }
+        // With nothing drawing, the same state.
+        const runResult undrawn = run(start, 89342, false);
+        EXPECT_EQ(undrawn.state, reference.state);
+        EXPECT_EQ(undrawn.secondaryOam, reference.secondaryOam);
     }
 }
 
