@@ -18,6 +18,9 @@ uint32_t grey(uint32_t rgba) {
     return g << 24 | g << 16 | g << 8 | 0xFF;
 }
 
+// Rows are built in a 64-bit word whose byte i is pixel i in memory.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel rows assume a little-endian machine");
+
 // Byte i of entry b holds bit 7 - i of b: a pattern row's pixels left to right, so
 // a row's eight 2-bit values come from two look-ups.
 struct spreadTable {
@@ -52,11 +55,13 @@ void softwarePicture::beginLine(uint16_t line) {
 void softwarePicture::storeCell(uint16_t line, int cell, int column) {
     const ppu& p = *gPpu;
     const uint8_t* palette = gSysMemory->paletteRam + 4 * (p.linePalettes[column] & 3);
-    const uint8_t colours[4] = {transparent, static_cast<uint8_t>(palette[1] & 63),
-                                static_cast<uint8_t>(palette[2] & 63), static_cast<uint8_t>(palette[3] & 63)};
-    const uint64_t values = spreadBits[p.linePatterns[column][0]] | spreadBits[p.linePatterns[column][1]] << 1;
-    uint8_t* out = cells[line][cell];
-    for (int i = 0; i < 8; ++i) out[i] = colours[values >> (8 * i) & 3];
+    // Per byte one of the four masks is 1, so each product stays inside its byte.
+    const uint64_t low = spreadBits[p.linePatterns[column][0]], high = spreadBits[p.linePatterns[column][1]];
+    const uint64_t both = low & high;
+    const uint64_t none = ~(low | high) & 0x0101010101010101u;
+    const uint64_t row = none * transparent + (low ^ both) * (palette[1] & 63) + (high ^ both) * (palette[2] & 63) +
+                         both * (palette[3] & 63);
+    std::memcpy(cells[line][cell], &row, 8);
 }
 
 void softwarePicture::emitBackgroundTile(uint16_t line, uint8_t column) {
