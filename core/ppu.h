@@ -131,6 +131,7 @@ private:
     void lineSetUp();
     void pixelDot();
     void spriteDot(uint16_t d);
+    void startEvaluation();
     void evaluationDot(uint16_t d);
     void backgroundFetch(uint16_t d);
     void fetchDot(uint16_t d);

@@ -63,6 +63,18 @@ inline void ppu::spriteDot(uint16_t d) {
     }
 }
 
+// Dot 0: the search starts over, with the 32 bytes of secondary OAM to clear first.
+inline void ppu::startEvaluation() {
+    evalWriting = 1;
+    evalOamIndex = 0;
+    evalSecondaryIndex = 0;
+    sprite0NextLine = 0;
+    evalFound = 0;
+    evalSeekingY = 1;
+    evalInRange = 0;
+    evalCopyCount = 32;
+}
+
 inline void ppu::evaluationDot(uint16_t d) {
     if (d >= 256) {
         if (d == 256) sprite0ThisLine = sprite0NextLine;
@@ -83,16 +95,7 @@ inline void ppu::evaluationDot(uint16_t d) {
         }
         return;
     }
-    if (d == 0) {
-        evalWriting = 1;
-        evalOamIndex = 0;
-        evalSecondaryIndex = 0;
-        sprite0NextLine = 0;
-        evalFound = 0;
-        evalSeekingY = 1;
-        evalInRange = 0;
-        evalCopyCount = 32;
-    }
+    if (d == 0) startEvaluation();
     if (d < 64) {
         oamLatch = 0xFF;
         return;
@@ -466,14 +469,10 @@ inline uint64_t ppu::spritesCovering() {
 inline void ppu::evaluateLine() {
     uint8_t* secondary = gSysMemory->secondaryOam;
     const uint8_t* oam = gSysMemory->oam;
+    // Dots 0-63: the clearing, which leaves the index at 32 for dot 64 to reset.
+    startEvaluation();
     std::memset(secondary, 0xFF, 32);
-    evalWriting = 1;
-    evalSeekingY = 1;
     evalCopyCount = 0;
-    evalFound = 0;
-    evalInRange = 0;
-    evalSecondaryIndex = 0;
-    sprite0NextLine = 0;
     oamLatch = 0xFF;
     const uint64_t covering = spritesCovering();
     uint16_t index = 0;

@@ -20,7 +20,7 @@ uint8_t mapper0::cpuRead(uint16_t address, bool dataRead) {
 
 uint8_t mapper0::ppuRead(uint16_t address) {
     if (address >= 0x2000) return 0;
-    return hasChrRam ? chrRamRead(address) : chr[address];
+    return hasChrRam ? chrRamRead(address) : chr[chrWindow + address];
 }
 
 void mapper0::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
@@ -30,9 +30,9 @@ void mapper0::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
         fetchChrRam(a, pattern, tileId, chrAddress);
         return;
     }
-    a &= 0x1FFF;
-    pattern = chr[a];
-    tileId = static_cast<int32_t>(a >> 4);
+    const uint32_t offset = chrWindow + (a & 0x1FFF);
+    pattern = chr[offset];
+    tileId = static_cast<int32_t>(offset >> 4);
 }
 
 // The high plane's byte is always the low plane's plus 8. Both bytes are read
@@ -45,10 +45,10 @@ void mapper0::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& hi
         fetchChrRam(a + 8, high, tileId, chrAddress);
         return;
     }
-    const uint32_t highAddress = (a + 8) & 0x1FFF;
-    const uint8_t lowByte = chr[a & 0x1FFF];
-    const uint8_t highByte = chr[highAddress];
+    const uint32_t highOffset = chrWindow + ((a + 8) & 0x1FFF);
+    const uint8_t lowByte = chr[chrWindow + (a & 0x1FFF)];
+    const uint8_t highByte = chr[highOffset];
     low = lowByte;
     high = highByte;
-    tileId = static_cast<int32_t>(highAddress >> 4);
+    tileId = static_cast<int32_t>(highOffset >> 4);
 }

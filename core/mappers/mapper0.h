@@ -17,6 +17,8 @@ public:
     // 16 KB ROMs mirror the first bank at $C000, so both windows are 0 then.
     uint32_t prgWindow0 = 0;
     uint32_t prgWindow1 = 0;
+    // The 8 KB of CHR ROM in use: always 0 here, banked by CNROM.
+    uint32_t chrWindow = 0;
 
 protected:
     // After any change of the windows: the CPU reads them through the page table.

@@ -19,41 +19,6 @@ void mapper3::cpuWrite(uint16_t address, uint8_t value) {
         prgRamWrite(address, value);
 }
 
-uint8_t mapper3::ppuRead(uint16_t address) {
-    if (address >= 0x2000) return 0;
-    return hasChrRam ? chrRamRead(address) : chr[chrWindow + address];
-}
-
-void mapper3::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
-                           uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
-    uint32_t a = patternByteAddress(address, row, lowPlane);
-    if (hasChrRam) {
-        fetchChrRam(a, pattern, tileId, chrAddress);
-        return;
-    }
-    uint32_t offset = chrWindow + (a & 0x1FFF);
-    pattern = chr[offset];
-    tileId = static_cast<int32_t>(offset >> 4);
-}
-
-// The high plane's byte is always the low plane's plus 8. Both bytes are read
-// before the stores, which could alias the ROM pointer.
-void mapper3::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
-                        int32_t& tileId, int32_t& chrAddress) {
-    uint32_t a = patternByteAddress(address, row, true);
-    if (hasChrRam) {
-        fetchChrRam(a, low, tileId, chrAddress);
-        fetchChrRam(a + 8, high, tileId, chrAddress);
-        return;
-    }
-    const uint32_t highOffset = chrWindow + ((a + 8) & 0x1FFF);
-    const uint8_t lowByte = chr[chrWindow + (a & 0x1FFF)];
-    const uint8_t highByte = chr[highOffset];
-    low = lowByte;
-    high = highByte;
-    tileId = static_cast<int32_t>(highOffset >> 4);
-}
-
 void mapper3::saveState(stateWriter& out) { stateFields(out); }
 
 bool mapper3::loadState(stateReader& in) {

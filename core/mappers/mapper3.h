@@ -7,16 +7,10 @@ public:
     mapper3();
 
     void cpuWrite(uint16_t address, uint8_t value) override;
-    uint8_t ppuRead(uint16_t address) override;
-    void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
-                      uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
-    void fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
-                   int32_t& tileId, int32_t& chrAddress) override;
     void saveState(stateWriter& out) override;
     bool loadState(stateReader& in) override;
 
     uint8_t chrBank = 0;
-    uint32_t chrWindow = 0;
     uint8_t bankMask = 255;
 
 private:
