@@ -174,12 +174,9 @@ void apu::run(uint32_t targetCycles) {
     raiseIrqLine();
 }
 
-void apu::advance(uint32_t target) {
-    pendingTarget = target;
-    if (target > knownEventCycle) {
-        if (target > eventCycle()) runCycles(target);
-        knownEventCycle = eventCycle();
-    }
+void apu::advancePastKnownEvent(uint32_t target) {
+    if (target > eventCycle()) runCycles(target);
+    knownEventCycle = eventCycle();
     raiseIrqLine();
 }
 

@@ -127,7 +127,12 @@ public:
     // and raises the IRQ line as run does. Register accesses and state work call sync
     // first, which runs up to the last target; the frame end calls sync and then
     // removeCycles, which takes n off both counts.
-    void advance(uint32_t target);
+    // Inline: the common step is one comparison and the flag test.
+    void advance(uint32_t target) {
+        pendingTarget = target;
+        if (target > knownEventCycle) advancePastKnownEvent(target);
+        else if (frameIrqFlag || dmcIrqFlag) raiseIrqLine();
+    }
     void sync();
     void removeCycles(uint32_t n);
 
@@ -206,6 +211,7 @@ private:
     void runCycles(uint32_t targetCycles);
     void accumulateSpan(uint32_t stop);
     void raiseIrqLine();
+    void advancePastKnownEvent(uint32_t target);
 };
 
 // Fills the output values for a sample rate: cycles per sample, the DMC output table,
