@@ -9,16 +9,6 @@
 #include "core/ppu.h"
 #include "core/sysMemory.h"
 
-namespace {
-
-// Logical table index A10 * 2 + A11; the map value is masked because a state
-// file can bring in any byte.
-inline uint8_t physicalTable(uint16_t address) {
-    return gSysMemory->nametableMap[(((address >> 10) & 1) << 1) | ((address >> 11) & 1)] & 3;
-}
-
-}  // namespace
-
 uint8_t cpuBusRead(uint16_t address, bool dataRead) {
     if (address < 0x2000) return gSysMemory->ram[address & 0x7FF];
     // The cartridge before the registers: nearly every other read is code or ROM data.

@@ -93,8 +93,9 @@ protected:
     // there are not plain ROM never calls it, so they stay with its cpuRead.
     void setPrgPages(uint32_t page0, uint32_t page1, uint32_t page2, uint32_t page3);
     // Points the CHR pages at an 8 KB window of CHR ROM (inside the ROM); called
-    // whenever the window changes.
+    // whenever the window changes. CHR RAM keeps no pages.
     void setChrWindow(uint32_t offset) {
+        if (hasChrRam) return;
         for (uint32_t p = 0; p < 8; ++p) {
             chrPages[p] = chr + offset + p * 0x400;
             chrPageOffsets[p] = offset + p * 0x400;

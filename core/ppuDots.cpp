@@ -140,15 +140,6 @@ inline void ppu::incrementY() {
     v = static_cast<uint16_t>((fy << 12) | (v & 0x0FFF));
 }
 
-// Set from v at dot 320, the fetch address stays inside $2000-$2FFF: a name-table
-// byte, read as the bus would; only a loaded oddity takes the bus.
-inline uint8_t nametableFetch(uint16_t address) {
-    if ((address & 0xF000) != 0x2000) return ppuBusRead(address);
-    const uint16_t offset = address & 0x3FF;
-    const uint8_t table = gSysMemory->nametableMap[(((address >> 10) & 1) << 1) | ((address >> 11) & 1)] & 3;
-    return offset < 0x3C0 ? gSysMemory->nametableTiles[table][offset] : gSysMemory->attributeTables[table][offset & 0x3F];
-}
-
 inline uint8_t attributeFetch(uint16_t address) {
     return gMapper->attributePalette((address >> 10) & 1, (address >> 11) & 1, address & 0x1F, (address >> 5) & 0x1F);
 }
@@ -168,7 +159,7 @@ inline void ppu::nextFetchColumn() {
 inline void ppu::backgroundFetch(uint16_t d) {
     const uint8_t c = fetchColumn;
     switch (d & 7) {
-    case 1: lineTiles[c] = nametableFetch(fetchAddress); break;
+    case 1: lineTiles[c] = ppuBusRead(fetchAddress); break;
     case 3: linePalettes[c] = attributeFetch(fetchAddress); break;
     case 5:
         gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, true,
@@ -187,7 +178,7 @@ inline void ppu::backgroundFetch(uint16_t d) {
 // outside the tables, whose fetches take the bus.
 inline bool ppu::lookUpRow(nametableRow& row, uint16_t address) const {
     if ((address & 0xF000) != 0x2000) return false;
-    const uint8_t table = gSysMemory->nametableMap[(((address >> 10) & 1) << 1) | ((address >> 11) & 1)] & 3;
+    const uint8_t table = physicalTable(address);
     const uint16_t coarseY = (address >> 5) & 0x1F;
     const uint16_t rowOffset = coarseY * 32;
     row.tiles = rowOffset < 0x3C0 ? gSysMemory->nametableTiles[table] + rowOffset
@@ -214,7 +205,7 @@ inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
             // The last tile of the row: the next one is in the other table.
             if (x == 31) row.tiles = nullptr;
         } else {
-            tile = nametableFetch(address);
+            tile = ppuBusRead(address);
             palette = attributeFetch(address);
         }
         lineTiles[c] = tile;

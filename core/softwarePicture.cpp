@@ -21,8 +21,8 @@ uint32_t grey(uint32_t rgba) {
 // Rows are built in a 64-bit word whose byte i is pixel i in memory.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel rows assume a little-endian machine");
 
-// Byte i of entry b holds bit 7 - i of b: a pattern row's pixels left to right, so
-// a row's eight 2-bit values come from two look-ups.
+// Byte i of entry b holds bit 7 - i of b: one plane of a pattern row as eight 0/1
+// bytes, pixels left to right.
 struct spreadTable {
     uint64_t bits[256];
     spreadTable() {
@@ -119,28 +119,25 @@ void softwarePicture::compose(uint32_t* pixels) const {
         const uint8_t offset = lineXOffsets[line];
         const uint32_t* colours = (flags & flagGreyscale) ? greyed : normal;
         uint32_t* out = pixels + line * width;
-        const bool withSprites = rowsBefore[line + 1] > rowsBefore[line];
-        if (withSprites) {
-            std::fill(front, front + width, 0xFFFF);
-            std::fill(behind, behind + width, 0xFFFF);
-            const bool leftShown = flags & flagSpritesLeft;
-            for (int k = rowsBefore[line]; k < rowsBefore[line + 1]; ++k) {
-                const spriteRow& row = spriteRows[byLine[k]];
-                uint16_t* layer = row.depth >= 11 ? behind : front;
-                for (int i = 0; i < 8; ++i) {
-                    const int x = row.x + i;
-                    if (x >= width || row.colours[i] == transparent || (x < 8 && !leftShown)) continue;
-                    const uint16_t candidate = static_cast<uint16_t>(row.depth << 8 | row.colours[i]);
-                    if (candidate < layer[x]) layer[x] = candidate;
-                }
-            }
-        }
         const uint8_t* cellLine = &cells[line][0][0];
         const int firstBackground = offset == 255 ? width : (flags & flagBgLeft) ? 0 : 8;
-        if (!withSprites) {
+        if (rowsBefore[line + 1] == rowsBefore[line]) {
             std::fill(out, out + firstBackground, clear);
             for (int x = firstBackground; x < width; ++x) out[x] = colours[cellLine[x + offset]];
             continue;
+        }
+        std::fill(front, front + width, 0xFFFF);
+        std::fill(behind, behind + width, 0xFFFF);
+        const bool leftShown = flags & flagSpritesLeft;
+        for (int k = rowsBefore[line]; k < rowsBefore[line + 1]; ++k) {
+            const spriteRow& row = spriteRows[byLine[k]];
+            uint16_t* layer = row.depth >= 11 ? behind : front;
+            for (int i = 0; i < 8; ++i) {
+                const int x = row.x + i;
+                if (x >= width || row.colours[i] == transparent || (x < 8 && !leftShown)) continue;
+                const uint16_t candidate = static_cast<uint16_t>(row.depth << 8 | row.colours[i]);
+                if (candidate < layer[x]) layer[x] = candidate;
+            }
         }
         for (int x = 0; x < width; ++x) {
             uint8_t colour = transparent;

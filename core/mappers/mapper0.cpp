@@ -4,7 +4,7 @@ mapper0::mapper0() {
     setMirroring(cart.verticalMirroring ? mirroring::vertical : mirroring::horizontal);
     prgWindow1 = bankOffset(1, 0x4000, prgSize);
     prgWindowsChanged();
-    if (!hasChrRam) setChrWindow(0);
+    setChrWindow(0);
 }
 
 void mapper0::cpuWrite(uint16_t address, uint8_t value) {

@@ -9,7 +9,7 @@ mapper3::mapper3() {
 void mapper3::selectChrBank(uint8_t value) {
     chrBank = value;
     chrWindow = bankOffset(chrBank, 0x2000, chrSize);
-    if (!hasChrRam) setChrWindow(chrWindow);
+    setChrWindow(chrWindow);
 }
 
 void mapper3::cpuWrite(uint16_t address, uint8_t value) {
