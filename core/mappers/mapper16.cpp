@@ -110,24 +110,12 @@ uint8_t mapper16::ppuRead(uint16_t address) {
 void mapper16::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                             uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
     uint32_t a = patternPlaneAddress(address, row, lowPlane);
-    fetchByte(a, row, pattern, tileId, chrAddress);
-}
-
-void mapper16::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
-                         int32_t& tileId, int32_t& chrAddress) {
-    uint32_t a = patternPlaneAddress(address, row, true);
-    fetchByte(a, row, low, tileId, chrAddress);
-    fetchByte(a + 8, row, high, tileId, chrAddress);
-}
-
-void mapper16::fetchByte(uint32_t planeAddress, uint8_t row, uint8_t& pattern,
-                         int32_t& tileId, int32_t& chrAddress) const {
     if (hasChrRam) {
-        fetchChrRam(planeAddress + row, pattern, tileId, chrAddress);
+        fetchChrRam(a + row, pattern, tileId, chrAddress);
         return;
     }
     // A row never leaves the 1 KB window of its tile.
-    uint32_t offset = state.chrWindows[(planeAddress >> 10) & 7] + ((planeAddress + row) & 0x3FF);
+    uint32_t offset = state.chrWindows[(a >> 10) & 7] + ((a + row) & 0x3FF);
     pattern = chr[offset];
     tileId = static_cast<int32_t>(offset >> 4);
 }

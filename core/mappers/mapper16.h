@@ -16,8 +16,6 @@ public:
     uint8_t ppuRead(uint16_t address) override;
     void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                       uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
-    void fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
-                   int32_t& tileId, int32_t& chrAddress) override;
     void saveState(stateWriter& out) override;
     bool loadState(stateReader& in) override;
 
@@ -42,9 +40,6 @@ private:
     void updateWindows();
     void applyMirroring();
     void countCycles(uint32_t elapsed);
-    // One plane's byte; planeAddress is the plane's first byte and row within it.
-    void fetchByte(uint32_t planeAddress, uint8_t row, uint8_t& pattern, int32_t& tileId,
-                   int32_t& chrAddress) const;
     template <class Io> static void stateFields(Io& io, fields& f, int32_t& lastOffset) {
         io.bytes(f.registers, sizeof f.registers);
         io.i32(lastOffset);

@@ -100,21 +100,8 @@ uint8_t mapper9::ppuRead(uint16_t address) {
 void mapper9::fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                            uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) {
     uint32_t a = patternPlaneAddress(address, row, lowPlane);
-    fetchByte(a, row, pattern, tileId, chrAddress);
-}
-
-// The latches may switch between the planes, so each plane is a whole fetch.
-void mapper9::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
-                        int32_t& tileId, int32_t& chrAddress) {
-    uint32_t a = patternPlaneAddress(address, row, true);
-    fetchByte(a, row, low, tileId, chrAddress);
-    fetchByte(a + 8, row, high, tileId, chrAddress);
-}
-
-void mapper9::fetchByte(uint32_t planeAddress, uint8_t row, uint8_t& pattern,
-                        int32_t& tileId, int32_t& chrAddress) {
     // A row never leaves the 4 KB half of its tile.
-    uint32_t byteAddress = (planeAddress & 0x1000) | ((planeAddress + row) & 0x0FFF);
+    uint32_t byteAddress = (a & 0x1000) | ((a + row) & 0x0FFF);
     if (hasChrRam) {
         fetchChrRam(byteAddress, pattern, tileId, chrAddress);
     } else {

@@ -14,8 +14,6 @@ public:
     uint8_t ppuRead(uint16_t address) override;
     void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                       uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
-    void fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
-                   int32_t& tileId, int32_t& chrAddress) override;
     void saveState(stateWriter& out) override;
     bool loadState(stateReader& in) override;
 
@@ -50,9 +48,6 @@ private:
     void updatePrgWindows();
     void updateChrWindows();
     void updateLatches(uint32_t address);
-    // One plane's byte; planeAddress is the plane's first byte and row within it.
-    void fetchByte(uint32_t planeAddress, uint8_t row, uint8_t& pattern, int32_t& tileId,
-                   int32_t& chrAddress);
     template <class Io> static void stateFields(Io& io, fields& f, int32_t& lastOffset) {
         io.u16(f.registerMask);
         io.u16(f.chrMask);
