@@ -1,8 +1,13 @@
 #include "video/video.h"
 
+#include "core/palette.h"
+
 video* gVideo = nullptr;
 
-video::video() { gLinks.video = this; }
+video::video() {
+    setDefaultPalette(palette);
+    gLinks.video = this;
+}
 
 video::~video() {
     if (gLinks.video == this) gLinks.video = nullptr;

@@ -1,14 +1,20 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/coreLinks.h"
+#include "video/tileTypes.h"
 
-// The video object: for now its settings and the requests the hot keys raise.
+// The video object: the game window and its renderer, the palette, the graphics-pack
+// model, the pack-editor data, the video settings and the requests the hot keys raise.
 class video : public videoRequests {
 public:
     video();
     ~video();
 
+    // settings
     int32_t screenSizeMode = 1;     // 0 256x240, 1 512x480, 2 1024x960, 3 custom
     int32_t customWidth = 256;
     int32_t customHeight = 240;
@@ -17,6 +23,29 @@ public:
     bool ignoreEdgeTiles = false;
     bool chrRamMatch = false;
     int32_t captureRate = 5;
+
+    // colours: NES colour n as R<<24 | G<<16 | B<<8 | 0xFF
+    uint32_t palette[64];
+
+    // tile ids of the loaded cartridge: CHR-ROM banks x 512, or PRG-ROM banks x 1024
+    int32_t tileIdCount = 0;
+
+    // graphics-pack model
+    std::vector<packImage> packImages;
+    std::vector<std::vector<uint32_t>> packPixels;  // parallel to packImages
+    std::vector<tileGroup> packGroups;
+    std::unique_ptr<int32_t[]> packGroupIndex;      // per tile id; absent until the first load
+    uint8_t packScale = 2;
+
+    // pack-editor data
+    std::vector<std::string> screenNames;
+    std::vector<std::string> screenLabels;          // "/" means none
+    std::vector<tileGroup> firstSightings;
+    std::unique_ptr<int32_t[]> firstSightingIndex;  // per tile id, -1 none
+    std::vector<tileGroup> allSightings;
+    std::unique_ptr<int32_t[]> allSightingIndex;
+    std::vector<screenTile> frameNewTiles;
+    std::vector<screenTile> frameAllTiles;
 };
 
 extern video* gVideo;
