@@ -1,5 +1,6 @@
 #include "app/platform.h"
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -11,6 +12,12 @@ std::string executableFolder() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return ".";
     return exe.parent_path().string();
+}
+
+int64_t monotonicMicroseconds() {
+    using clock = std::chrono::steady_clock;
+    static const clock::time_point start = clock::now();
+    return std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - start).count();
 }
 
 std::string localTimeText(const char* format) {

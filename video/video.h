@@ -14,6 +14,9 @@ public:
     video();
     ~video();
 
+    // The main window's refresh of its graphics pack editor page; null without one.
+    void (*packEditorRefresh)() = nullptr;
+
     // settings
     int32_t screenSizeMode = 1;     // 0 256x240, 1 512x480, 2 1024x960, 3 custom
     int32_t customWidth = 256;
