@@ -49,8 +49,10 @@ void video::drawFrame() {
     if (!frameDue() || !glContext) return;
     drawPasses();
     // The frame's triggers come here, in this order, reading the back buffer: the
-    // single capture, the pack-editor data, the continuous capture. A paused frame
-    // drawn again repeats none of them.
+    // single capture, the pack-editor data, the continuous capture. A paused frame is
+    // drawn again with no prepareFrame between; it repeats none of them: the editor
+    // data empties frameNewTiles once written, and the continuous capture counts a
+    // frame at its first drawing only.
     SDL_GL_SwapWindow(window);
 }
 
@@ -96,11 +98,12 @@ void video::drawPasses() {
     glUseProgram(0);
 }
 
+// The sprite count stays until the next frame starts (beginFrame empties it), so the
+// frame just drawn can still be drawn again.
 void video::prepareFrame() {
     if (glContext) mapStreamingBuffers();
     else pointStreamingAtStores();
     releaseFrameSlots();
-    spriteQuadCount = 0;
 }
 
 void video::readFrame(std::vector<uint32_t>& pixels, int& width, int& height) {

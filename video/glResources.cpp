@@ -18,11 +18,14 @@ constexpr int bgPositionBytes = video::bgVertexCount * 3 * static_cast<int>(size
 
 std::string shaderFolder() { return gConfig ? gConfig->shaderFolder : executableFolder() + "/shader/"; }
 
-// An info log as one log entry: at most 255 characters, without the trailing line end.
-std::string infoLogText(const char* text) {
+// A shader's or a program's info log as one log entry: at most 255 characters,
+// without the trailing line end.
+void logInfoLog(PFNGLGETSHADERINFOLOGPROC getLog, GLuint object) {
+    char text[256] = {};
+    getLog(object, sizeof text, nullptr, text);
     std::string s(text);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    return s;
+    writeLog(s);
 }
 
 void setNearestClamped(GLenum target) {
@@ -90,9 +93,7 @@ unsigned video::compileShader(const std::string& name, unsigned stage) {
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
         writeLog("Failed to compile shader " + name);
-        char log[256] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        writeLog(infoLogText(log));
+        logInfoLog(glGetShaderInfoLog, shader);
         glDeleteShader(shader);
         return 0;
     }
@@ -119,46 +120,45 @@ unsigned video::linkProgram(unsigned vertexShader, unsigned fragmentShader, cons
     if (linked != GL_TRUE) {
         writeLog("Failed to link shader program");
         writeLog(files);
-        char log[256] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        writeLog(infoLogText(log));
+        logInfoLog(glGetProgramInfoLog, program);
         glDeleteProgram(program);
         return 0;
     }
     return program;
 }
 
+namespace {
+
+int32_t uniformOf(unsigned program, const char* name) { return program ? glGetUniformLocation(program, name) : -1; }
+
+// One program from its two files, with its two attributes looked up.
+unsigned buildProgram(video& v, const char* vertexName, const char* fragmentName, unsigned& vertexShader,
+                      unsigned& fragmentShader, int32_t& positionAttribute, int32_t& texcoordAttribute) {
+    vertexShader = v.compileShader(vertexName, GL_VERTEX_SHADER);
+    fragmentShader = v.compileShader(fragmentName, GL_FRAGMENT_SHADER);
+    const unsigned program = v.linkProgram(vertexShader, fragmentShader, vertexName, fragmentName);
+    positionAttribute = program ? glGetAttribLocation(program, "position") : -1;
+    texcoordAttribute = program ? glGetAttribLocation(program, "textCoord") : -1;
+    return program;
+}
+
+}  // namespace
+
 void video::createPrograms() {
-    const auto uniform = [](unsigned program, const char* name) {
-        return program ? glGetUniformLocation(program, name) : -1;
-    };
-    const auto attribute = [](unsigned program, const char* name) {
-        return program ? glGetAttribLocation(program, name) : -1;
-    };
-    bgVertexShader = compileShader("mirvoBGV.glsl", GL_VERTEX_SHADER);
-    bgFragmentShader = compileShader("mirvoBGF.glsl", GL_FRAGMENT_SHADER);
-    bgProgram = linkProgram(bgVertexShader, bgFragmentShader, "mirvoBGV.glsl", "mirvoBGF.glsl");
-    bgTextureLocation = uniform(bgProgram, "textureb");
-    xOffsetLocation = uniform(bgProgram, "xOffset");
-    flagsLocation = uniform(bgProgram, "flags");
-    bgPositionAttribute = attribute(bgProgram, "position");
-    bgTexcoordAttribute = attribute(bgProgram, "textCoord");
-
-    sprite1VertexShader = compileShader("mirvoSPV.glsl", GL_VERTEX_SHADER);
-    sprite1FragmentShader = compileShader("mirvoSPF1.glsl", GL_FRAGMENT_SHADER);
-    spriteProgram1 = linkProgram(sprite1VertexShader, sprite1FragmentShader, "mirvoSPV.glsl", "mirvoSPF1.glsl");
-    sprite1TextureLocation = uniform(spriteProgram1, "textureb");
-    flagsSP1Location = uniform(spriteProgram1, "flagsSP1");
-    sprite1PositionAttribute = attribute(spriteProgram1, "position");
-    sprite1TexcoordAttribute = attribute(spriteProgram1, "textCoord");
-
-    sprite2VertexShader = compileShader("mirvoSPV.glsl", GL_VERTEX_SHADER);
-    sprite2FragmentShader = compileShader("mirvoSPF2.glsl", GL_FRAGMENT_SHADER);
-    spriteProgram2 = linkProgram(sprite2VertexShader, sprite2FragmentShader, "mirvoSPV.glsl", "mirvoSPF2.glsl");
-    sprite2TextureLocation = uniform(spriteProgram2, "textureb");
-    flagsSP2Location = uniform(spriteProgram2, "flagsSP2");
-    sprite2PositionAttribute = attribute(spriteProgram2, "position");
-    sprite2TexcoordAttribute = attribute(spriteProgram2, "textCoord");
+    bgProgram = buildProgram(*this, "mirvoBGV.glsl", "mirvoBGF.glsl", bgVertexShader, bgFragmentShader,
+                             bgPositionAttribute, bgTexcoordAttribute);
+    bgTextureLocation = uniformOf(bgProgram, "textureb");
+    xOffsetLocation = uniformOf(bgProgram, "xOffset");
+    flagsLocation = uniformOf(bgProgram, "flags");
+    // The sprite vertex shader is compiled once for each sprite program.
+    spriteProgram1 = buildProgram(*this, "mirvoSPV.glsl", "mirvoSPF1.glsl", sprite1VertexShader,
+                                  sprite1FragmentShader, sprite1PositionAttribute, sprite1TexcoordAttribute);
+    sprite1TextureLocation = uniformOf(spriteProgram1, "textureb");
+    flagsSP1Location = uniformOf(spriteProgram1, "flagsSP1");
+    spriteProgram2 = buildProgram(*this, "mirvoSPV.glsl", "mirvoSPF2.glsl", sprite2VertexShader,
+                                  sprite2FragmentShader, sprite2PositionAttribute, sprite2TexcoordAttribute);
+    sprite2TextureLocation = uniformOf(spriteProgram2, "textureb");
+    flagsSP2Location = uniformOf(spriteProgram2, "flagsSP2");
 }
 
 unsigned video::createSampler() {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/coreLinks.h"
 #include "app/platform.h"
+#include "core/coreLinks.h"
 #include "core/renderer.h"
 #include "video/tileTypes.h"
 
@@ -163,7 +163,9 @@ public:
     void uploadAtlas(int32_t location, int unit, unsigned texture, unsigned sampler, int height,
                      const uint32_t* pixels, int startRow, int endRow);
 
-    // frame drawing (frameDraw.cpp)
+    // frame drawing (frameDraw.cpp): drawFrame when the PPU has completed a frame (it
+    // sets frameNotDue while the frame waits for its time), prepareFrame after a frame
+    // that was drawn, unless the game is paused
     void drawFrame();
     void prepareFrame();
     // Draws the current frame again into the back buffer and reads it back, top row

@@ -8,12 +8,14 @@ in vec3 textCoord;  // atlas u, v, brightness
 uniform usampler1D xOffset;
 
 noperspective out vec2 screen;  // NES pixels, y downwards
+noperspective out vec2 inCell;  // 0-1 across the cell's eight pixels and down its line
 noperspective out vec2 atlas;
 flat out float brightness;
 
 void main() {
-    int corner = int(position.z);
-    int line = int(-position.y) - (corner >= 2 ? 1 : 0);
+    int corner = int(position.z);  // top-left, top-right, bottom-right, bottom-left
+    inCell = vec2(corner == 1 || corner == 2 ? 1.0 : 0.0, corner >= 2 ? 1.0 : 0.0);
+    int line = int(-position.y) - int(inCell.y);
     uint offset = texelFetch(xOffset, line, 0).r;
     atlas = textCoord.xy;
     brightness = textCoord.z;

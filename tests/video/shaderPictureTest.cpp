@@ -1,6 +1,8 @@
 // The shaders on scenes written straight into the atlases, line arrays and vertex
 // buffers, read back and checked against the colour rule.
 
+#include <cmath>
+
 #include "core/palette.h"
 #include "tests/video/videoFixture.h"
 
@@ -98,6 +100,36 @@ TEST_P(shaderColours, everyColourThroughEveryColourModeFollowsTheRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(windowScales, shaderColours, testing::Values(1, 2));
+
+// At 300x200 many pixel centres fall on the edges between cells and lines; each such
+// pixel still shows its own cell, never the texels beside or below the slot.
+TEST_F(shaderPicture, aStretchedPictureShowsEveryCellWhole) {
+    v->screenSizeMode = 3;
+    v->customWidth = 300;
+    v->customHeight = 200;
+    openSession();
+    const uint32_t background = v->palette[0x16], sprite = v->palette[0x30];
+    solidSlot(v->bgAtlasPixels, 0, background);
+    solidSlot(v->spriteAtlasPixels, 0, sprite);
+    for (int line = 0; line < 240; ++line) {
+        setLine(line, 0, 3);
+        addSprite(line, 96, 1, 0);
+        addSprite(line, 200, 11, 0);  // behind the opaque background: never seen
+    }
+    uploadWholeAtlases();
+    const std::vector<uint32_t> pixels = readBack(300, 200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const double nesX = (x + 0.5) * 256 / 300;
+            // Pixels within a hair of the sprite's edges may go either way.
+            if (std::abs(nesX - 96) < 0.01 || std::abs(nesX - 104) < 0.01) continue;
+            const uint32_t expected = nesX > 96 && nesX < 104 ? sprite : background;
+            if (pixels[static_cast<size_t>(y) * 300 + x] != expected && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << std::hex << ": " << pixels[y * 300 + x];
+        }
+    EXPECT_EQ(wrong, 0);
+}
 
 TEST_F(shaderPicture, leftMasksAndSpriteDepthsDecideWhichLayerShows) {
     openSession();
