@@ -70,6 +70,19 @@ void unmapBuffer(unsigned buffer) {
     glUnmapBuffer(GL_ARRAY_BUFFER);
 }
 
+int32_t uniformOf(unsigned program, const char* name) { return program ? glGetUniformLocation(program, name) : -1; }
+
+// One program from its two files, with its two attributes looked up.
+unsigned buildProgram(video& v, const char* vertexName, const char* fragmentName, unsigned& vertexShader,
+                      unsigned& fragmentShader, int32_t& positionAttribute, int32_t& texcoordAttribute) {
+    vertexShader = v.compileShader(vertexName, GL_VERTEX_SHADER);
+    fragmentShader = v.compileShader(fragmentName, GL_FRAGMENT_SHADER);
+    const unsigned program = v.linkProgram(vertexShader, fragmentShader, vertexName, fragmentName);
+    positionAttribute = program ? glGetAttribLocation(program, "position") : -1;
+    texcoordAttribute = program ? glGetAttribLocation(program, "textCoord") : -1;
+    return program;
+}
+
 }  // namespace
 
 unsigned video::compileShader(const std::string& name, unsigned stage) {
@@ -126,23 +139,6 @@ unsigned video::linkProgram(unsigned vertexShader, unsigned fragmentShader, cons
     }
     return program;
 }
-
-namespace {
-
-int32_t uniformOf(unsigned program, const char* name) { return program ? glGetUniformLocation(program, name) : -1; }
-
-// One program from its two files, with its two attributes looked up.
-unsigned buildProgram(video& v, const char* vertexName, const char* fragmentName, unsigned& vertexShader,
-                      unsigned& fragmentShader, int32_t& positionAttribute, int32_t& texcoordAttribute) {
-    vertexShader = v.compileShader(vertexName, GL_VERTEX_SHADER);
-    fragmentShader = v.compileShader(fragmentName, GL_FRAGMENT_SHADER);
-    const unsigned program = v.linkProgram(vertexShader, fragmentShader, vertexName, fragmentName);
-    positionAttribute = program ? glGetAttribLocation(program, "position") : -1;
-    texcoordAttribute = program ? glGetAttribLocation(program, "textCoord") : -1;
-    return program;
-}
-
-}  // namespace
 
 void video::createPrograms() {
     bgProgram = buildProgram(*this, "mirvoBGV.glsl", "mirvoBGF.glsl", bgVertexShader, bgFragmentShader,
