@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+
+#include "audio/audioPack.h"
 #include "audio/outputHook.h"
 #include "core/apu.h"
 #include "core/cartridge.h"
@@ -17,6 +20,12 @@ constexpr int mixerChannels = 2;
 constexpr int mixerChunkFrames = 1024;
 
 bool mixerOpen() { return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
+
+uint8_t ramWriteLink(uint16_t address, uint8_t value) { return gAudio ? gAudio->onRamWrite(address, value) : value; }
+
+void resumeTrackLink() {
+    if (gAudio) gAudio->resumeTrack();
+}
 
 }  // namespace
 
@@ -41,12 +50,23 @@ void audio::start() {
         Mix_ChannelFinished(onChannelFinished);
         Mix_HookMusic(audioOutputHook, &silenced);
     }
-    loadChunks(gCartridge ? gCartridge->getPackFolder() : std::string());
+    returningChannel = -1;
+    const std::string folder = packFolder();
+    if (folder != rulesFolder) {
+        rules.clear();
+        audioFiles.clear();
+    }
+    loadPack();
+    loadChunks(folder);
     gLinks.channelFinished = &channelFinished;
+    gLinks.resumeTrack = resumeTrackLink;
+    gLinks.onRamWrite = ramWriteLink;
 }
 
 void audio::stop() {
     if (gLinks.channelFinished == &channelFinished) gLinks.channelFinished = nullptr;
+    if (gLinks.resumeTrack == resumeTrackLink) gLinks.resumeTrack = nullptr;
+    if (gLinks.onRamWrite == ramWriteLink) gLinks.onRamWrite = nullptr;
     if (mixerOpen()) {
         // Both take the mixer's lock: once they return, neither callback runs again.
         Mix_HookMusic(nullptr, nullptr);
@@ -62,14 +82,16 @@ void audio::stop() {
     currentTrack = -1;
     currentChannel = -1;
     channelFinished = false;
+    returningChannel = -1;
     silenced = false;
     silencedChannels.clear();
 }
 
-void audio::loadChunks(const std::string& packFolder) {
+void audio::loadChunks(const std::string& folder) {
     freeChunks();
     for (const std::string& name : audioFiles) {
-        SDL_RWops* stream = SDL_RWFromFile((packFolder + "/" + name).c_str(), "rb");
+        const std::string path = packFilePath(folder, name);
+        SDL_RWops* stream = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb");
         chunks.push_back(stream ? Mix_LoadWAV_RW(stream, 1) : nullptr);
     }
 }
@@ -87,7 +109,7 @@ void audio::setSilenced(bool silent) {
         for (int channel = 0; channel < count; ++channel)
             if (mixer.playing(channel) && !mixer.paused(channel)) {
                 mixer.pause(channel);
-                silencedChannels.push_back(channel);
+                holdForSilence(channel);
             }
         return;
     }
@@ -96,6 +118,11 @@ void audio::setSilenced(bool silent) {
     silencedChannels.clear();
 }
 
-void onChannelFinished(int) {
-    if (gAudio) gAudio->channelFinished.store(true);
+void audio::holdForSilence(int32_t channel) {
+    if (std::find(silencedChannels.begin(), silencedChannels.end(), channel) == silencedChannels.end())
+        silencedChannels.push_back(channel);
+}
+
+void onChannelFinished(int channel) {
+    if (gAudio && channel == gAudio->returningChannel.load()) gAudio->channelFinished.store(true);
 }

@@ -32,6 +32,11 @@ struct ruleCondition {
     uint8_t rightKind = operandZero;
     uint16_t rightValue = 0;
     uint8_t op = compareEqual;
+
+    bool operator==(const ruleCondition& o) const {
+        return leftKind == o.leftKind && leftValue == o.leftValue && rightKind == o.rightKind &&
+               rightValue == o.rightValue && op == o.op;
+    }
 };
 
 // One audio-pack rule: when the game writes (value) to address and the conditions
@@ -48,4 +53,9 @@ struct audioRule {
     std::string conditionText;             // as typed, blanks included
     std::vector<ruleCondition> conditions;  // built from conditionText, never stored
     bool continueScan = false;
+
+    // Rebuilds conditions from conditionText: spaces removed, pieces split at ";", each
+    // "<left><op><right>" with op one of "==", ">=", "<=", "!=" and a left operand of at
+    // least three characters. A piece that is not such a condition is dropped.
+    void parseConditions();
 };

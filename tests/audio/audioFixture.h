@@ -70,8 +70,6 @@ inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 3
     return true;
 }
 
-inline void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
 class audioGame : public coreFixture {
 protected:
     void SetUp() override {
@@ -107,6 +105,11 @@ protected:
         gAudio->stop();
         destroyGameObjects();
         SDL_Quit();
+    }
+    // Files for the loaded game's pack, as the editor leaves them (no "audio.txt").
+    void packFiles(const std::vector<std::string>& files) {
+        gAudio->audioFiles = files;
+        gAudio->rulesFolder = packFolder;
     }
     void runInstructions(int count) {
         for (int i = 0; i < count; ++i) cpuStep();

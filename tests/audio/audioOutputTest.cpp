@@ -33,7 +33,7 @@ TEST_F(audioGame, everyGameReopensTheMixerAndRunsTheHook) {
 TEST_F(audioGame, chunksFollowTheFileListAndGoWithTheGame) {
     writeWav(packFolder + "/a.wav", sine(440, 1000, 0.05));
     writeWav(packFolder + "/c.wav", sine(440, 1000, 0.1));
-    gAudio->audioFiles = {"a.wav", "missing.wav", "c.wav"};
+    packFiles({"a.wav", "missing.wav", "c.wav"});
     beginGame();
     ASSERT_EQ(gAudio->chunks.size(), 3u);
     ASSERT_NE(gAudio->chunks[0], nullptr);
@@ -48,7 +48,7 @@ TEST_F(audioGame, chunksFollowTheFileListAndGoWithTheGame) {
     // The next game loads its own folder's files under the same names.
     loadGame({0x4C, 0x00, 0x80}, "other.nes");
     writeWav(packFolder + "/missing.wav", sine(440, 1000, 0.02));
-    gAudio->audioFiles = {"a.wav", "missing.wav"};
+    packFiles({"a.wav", "missing.wav"});
     beginGame();
     ASSERT_EQ(gAudio->chunks.size(), 2u);
     EXPECT_EQ(gAudio->chunks[0], nullptr);
@@ -58,20 +58,27 @@ TEST_F(audioGame, chunksFollowTheFileListAndGoWithTheGame) {
 
 TEST_F(audioGame, aShortChunkReportsFinishingAndEveryStartClearsIt) {
     writeWav(packFolder + "/blip.wav", sine(1000, 4000, 0.02));
-    gAudio->audioFiles = {"blip.wav"};
+    packFiles({"blip.wav"});
+    audioRule blip;
+    blip.address = 0x10;
+    blip.playType = playOnceAndReturn;
+    blip.fileIndex = 0;
+    gAudio->rules = {blip};
     beginGame();
     ASSERT_NE(gAudio->chunks[0], nullptr);
     EXPECT_FALSE(gAudio->channelFinished);
-    ASSERT_GE(Mix_PlayChannelTimed(-1, gAudio->chunks[0], 0, -1), 0);
+    gLinks.onRamWrite(0x10, 1);
+    EXPECT_GE(gAudio->returnChannel(), 0);
     EXPECT_TRUE(waitFor([] { return gAudio->channelFinished.load(); }));
     endGame();
     beginGame();
     EXPECT_FALSE(gAudio->channelFinished);
+    EXPECT_EQ(gAudio->returnChannel(), -1);
 }
 
 TEST_F(audioGame, silencePausesThePlayingChannelsAndResumesOnlyThose) {
     writeWav(packFolder + "/long.wav", sine(300, 2000, 2.0));
-    gAudio->audioFiles = {"long.wav"};
+    packFiles({"long.wav"});
     beginGame();
     const int playing = Mix_PlayChannelTimed(-1, gAudio->chunks[0], -1, -1);
     const int pausedByRule = Mix_PlayChannelTimed(-1, gAudio->chunks[0], -1, -1);

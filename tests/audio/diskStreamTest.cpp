@@ -35,6 +35,17 @@ protected:
         setenv("SDL_DISKAUDIOFILE", streamPath.c_str(), 1);
         beginGame();
     }
+    // Waits until the device has written this many more frames. The file lags what was
+    // played by at most the writer's buffer, so this counts time as the device does.
+    void waitForFrames(size_t frames) {
+        auto written = [this] {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(streamPath, ec);
+            return ec ? size_t{0} : static_cast<size_t>(size / 4);
+        };
+        const size_t target = written() + frames;
+        ASSERT_TRUE(waitFor([&] { return written() >= target; }, 10000));
+    }
     // Ends the game (which closes the file) and returns its left channel, checking
     // that the right one is the same.
     std::vector<uint16_t> endRecordedGame() {
@@ -78,7 +89,7 @@ TEST_F(diskStream, aPulseProgramIsHeardCentredAndInTuneInEveryGame) {
         SCOPED_TRACE(game);
         beginRecordedGame("game" + std::to_string(game) + ".raw");
         runInstructions(20);
-        sleepMs(350);
+        waitForFrames(16384);
         // Buffers before the program's writes hold the silent console.
         const std::vector<uint16_t> tone = trimmed(trimmed(endRecordedGame(), mixerFill), silence);
         ASSERT_GT(tone.size(), 8192u) << "at least eight buffers of sound";
@@ -91,11 +102,11 @@ TEST_F(diskStream, aPulseProgramIsHeardCentredAndInTuneInEveryGame) {
 
 TEST_F(diskStream, aPackChunkMixesAroundTheConsolesSilence) {
     writeWav(packFolder + "/tone.wav", sine(1000, 8000, 0.25));
-    gAudio->audioFiles = {"tone.wav"};
+    packFiles({"tone.wav"});
     beginRecordedGame("chunk.raw");
     ASSERT_NE(gAudio->chunks[0], nullptr);
     ASSERT_GE(Mix_PlayChannelTimed(-1, gAudio->chunks[0], 0, -1), 0);
-    sleepMs(350);
+    waitForFrames(16384);
     const std::vector<uint16_t> all = trimmed(endRecordedGame(), mixerFill);
     const std::vector<uint16_t> heard = trimmed(all, silence);
     ASSERT_GT(heard.size(), 9000u);
@@ -111,15 +122,15 @@ TEST_F(diskStream, aPackChunkMixesAroundTheConsolesSilence) {
 TEST_F(diskStream, silencedGameAndChunkAreQuietUntilTheyResume) {
     loadGame(pulseProgram);
     writeWav(packFolder + "/tone.wav", sine(1000, 8000, 2.0));
-    gAudio->audioFiles = {"tone.wav"};
+    packFiles({"tone.wav"});
     beginRecordedGame("silenced.raw");
     runInstructions(20);
     ASSERT_GE(Mix_PlayChannelTimed(-1, gAudio->chunks[0], 0, -1), 0);
-    sleepMs(150);
+    waitForFrames(4096);
     gAudio->setSilenced(true);
-    sleepMs(250);
+    waitForFrames(8192);
     gAudio->setSilenced(false);
-    sleepMs(150);
+    waitForFrames(8192);
     const std::vector<uint16_t> s = trimmed(trimmed(endRecordedGame(), mixerFill), silence);
     // The longest run of exact silence inside the sound.
     size_t longest = 0, run = 0, longestEnd = 0;
@@ -130,10 +141,11 @@ TEST_F(diskStream, silencedGameAndChunkAreQuietUntilTheyResume) {
             longestEnd = i + 1;
         }
     }
-    // 250 ms less a buffer either side that was mixed before the change.
-    EXPECT_GT(longest, static_cast<size_t>(0.25 * frameRate) - 2048);
-    EXPECT_LT(longest, static_cast<size_t>(0.25 * frameRate) + 4096);
-    EXPECT_GT(s.size() - longestEnd, 4096u) << "both sound again afterwards";
+    // The stretch the device wrote while silenced, give or take a buffer mixed before a
+    // change and the writer's lag.
+    EXPECT_GE(longest, 8192u - 1024);
+    EXPECT_LE(longest, 8192u + 4096);
+    EXPECT_GE(s.size() - longestEnd, 4096u) << "both sound again afterwards";
     const auto after = std::vector<uint16_t>(s.begin() + static_cast<long>(longestEnd), s.end());
     EXPECT_GT(*std::max_element(after.begin(), after.end()), pulseHigh) << "the pulse and the chunk together";
 }
