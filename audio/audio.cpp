@@ -34,7 +34,8 @@ audio::audio() = default;
 audio::~audio() { stop(); }
 
 void audio::start() {
-    // Whatever the last game left open is closed first, so the device really reopens.
+    // Whatever the last game left open is closed first, so the device really reopens;
+    // this also resets the track, its channel and both flags.
     stop();
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     // No changes allowed: the hook writes this format, whatever the device takes.
@@ -42,15 +43,11 @@ void audio::start() {
         Mix_OpenAudioDevice(outputSampleRate, AUDIO_U16LSB, mixerChannels, mixerChunkFrames, nullptr, 0) == 0;
     // Before the hook is installed, so it never sees the values change.
     if (gApu) prepareApuOutput(*gApu, outputSampleRate);
-    currentTrack = -1;
-    currentChannel = -1;
-    channelFinished = false;
     if (opened) {
         mixer = sdlMixerCalls();
         Mix_ChannelFinished(onChannelFinished);
         Mix_HookMusic(audioOutputHook, &silenced);
     }
-    returningChannel = -1;
     const std::string folder = packFolder();
     if (folder != rulesFolder) {
         rules.clear();

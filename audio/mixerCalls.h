@@ -4,8 +4,8 @@ struct Mix_Chunk;
 
 // The mixer's channel calls that the rule engine and the silencing make, as one table:
 // SDL_mixer's own while the mixer is open, calls that do nothing while it is closed
-// (SDL_mixer reads freed channel memory when called after a close), or a recording
-// fake in tests.
+// (SDL_mixer's channel calls use its channel table, which a close frees), or a
+// recording fake in tests.
 struct mixerCalls {
     int (*playChannel)(int channel, Mix_Chunk* chunk, int loops, int ticks);
     int (*haltChannel)(int channel);
