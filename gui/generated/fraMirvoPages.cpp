@@ -177,12 +177,12 @@ wxPanel* fraMirvo::buildInputPage() {
     for (int i = 0; i < 8; ++i) keys->AddStretchSpacer(2);
 
     const wxString generateDataTip =
-        "Export the data of current frame to the graphics pack editor. Only available to "
-        "manual mode.";
+        "Export the data of current frame to the graphics pack editor. Only available to manual mode.";
     generateDataKeyLabel->SetToolTip(generateDataTip);
     generateDataKeyChoice->SetToolTip(generateDataTip);
-    pauseKeyLabel->SetToolTip("Pause and unpause the game");
-    pauseKeyChoice->SetToolTip("Pause and unpause the game");
+    const wxString pauseTip = "Pause and unpause the game";
+    pauseKeyLabel->SetToolTip(pauseTip);
+    pauseKeyChoice->SetToolTip(pauseTip);
     runFrameKeyLabel->SetToolTip("Run 1 frame and pause the game. ");
     finishPage(inputPage, outer);
     return inputPage;
