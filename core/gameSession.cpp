@@ -40,8 +40,6 @@ void yieldProcessor() {
     else std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-bool frameNotDue(const sessionVideo* video) { return video && video->frameNotDue(); }
-
 }  // namespace
 
 gameSession::gameSession(sessionStart start) {
@@ -78,22 +76,20 @@ void gameSession::begin() {
     if (gSessionLinks.audio) {
         startedAudio = gSessionLinks.audio;
         startedAudio->start();
-        sound = std::make_unique<sessionSound>(*startedAudio, gSessionLinks.clockMicroseconds
-                                                                  ? gSessionLinks.clockMicroseconds
-                                                                  : steadyMicroseconds);
+        sound = std::make_unique<sessionSound>(*startedAudio, now);
     }
     if (gInput) gInput->resetPads();
+    frameNotDue = false;
     running = true;
     pauseMode = 0;
     pendingMode = -1;
 }
 
 void gameSession::pass() {
-    sessionVideo* video = gSessionLinks.video;
-    const bool emulating = pauseMode != 1 && !frameNotDue(video);
+    const bool emulating = pauseMode != 1 && !frameNotDue;
     if (emulating) cpuStep(dotsPerCpuCycle);
-    if (gPpu->frameComplete) frameStep(video);
-    if (pauseMode != 1 && !frameNotDue(video)) irqStep();
+    if (gPpu->frameComplete) frameStep();
+    if (pauseMode != 1 && !frameNotDue) irqStep();
     if (emulating) {
         if (--passesUntilEvents == 0) serveEvents();
         return;
@@ -103,11 +99,15 @@ void gameSession::pass() {
     serveEvents();
 }
 
-void gameSession::frameStep(sessionVideo* video) {
-    if (video) video->drawFrame();
+void gameSession::frameStep() {
+    sessionVideo* video = gSessionLinks.video;
+    if (video) {
+        video->drawFrame();
+        frameNotDue = video->frameNotDue();
+    }
     // Only a presented frame advances the pause state, so a frame step taken up while
     // the frame waits still emulates one more frame before pausing.
-    if (frameNotDue(video)) return;
+    if (frameNotDue) return;
     advancePauseMode();
     if (pauseMode == 1) return;
     if (video) video->prepareFrame();

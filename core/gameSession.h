@@ -7,7 +7,6 @@
 
 class sessionAudio;
 class sessionSound;
-class sessionVideo;
 
 enum class sessionStart {
     stateRequestsOnly,  // the fields and the state file only: starts and owns nothing
@@ -52,12 +51,13 @@ public:
 private:
     void begin();
     void pass();
-    void frameStep(sessionVideo* video);
+    void frameStep();
     void advancePauseMode();
     void serveEvents();
 
     bool sdlStarted = false;
     bool ownsGameObjects = false;
+    bool frameNotDue = false;  // video's flag as its last drawFrame left it
     uint32_t passesUntilEvents = 1;
     sessionAudio* startedAudio = nullptr;  // stopped by the destructor
     std::unique_ptr<sessionSound> sound;
