@@ -90,13 +90,9 @@ void gameSession::pass() {
     if (emulating) cpuStep(dotsPerCpuCycle);
     if (gPpu->frameComplete) frameStep();
     if (pauseMode != 1 && !frameNotDue) irqStep();
-    if (emulating) {
-        if (--passesUntilEvents == 0) serveEvents();
-        return;
-    }
     // Waiting for the frame to fall due, or paused: nothing to do until the clock moves.
-    yieldProcessor();
-    serveEvents();
+    if (!emulating) serveEvents(true);
+    else if (--passesUntilEvents == 0) serveEvents(false);
 }
 
 void gameSession::frameStep() {
@@ -130,12 +126,18 @@ void gameSession::advancePauseMode() {
     if (sound) sound->setPaused(pauseMode == 1);
 }
 
-void gameSession::serveEvents() {
+void gameSession::serveEvents(bool waiting) {
     passesUntilEvents = passesPerEventService;
+    // A modal dialog may hold the loop inside the main window's service.
+    if (sound) sound->allowWatch();
+    if (waiting) yieldProcessor();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleSdlEvent(event);
     if (gSessionLinks.serveWindowEvents) gSessionLinks.serveWindowEvents();
-    if (sound) sound->update(now());
+    if (sound) {
+        sound->holdOffWatch();
+        sound->update(now());
+    }
 }
 
 void playGame() {

@@ -53,7 +53,7 @@ private:
     void pass();
     void frameStep();
     void advancePauseMode();
-    void serveEvents();
+    void serveEvents(bool waiting);
 
     bool sdlStarted = false;
     bool ownsGameObjects = false;

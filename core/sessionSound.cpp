@@ -21,22 +21,21 @@ sessionSound::~sessionSound() {
 void sessionSound::update(int64_t now) {
     const bool silence = paused.load(std::memory_order_relaxed) ||
                          now - lastFrame.load(std::memory_order_relaxed) >= stallMicroseconds;
-    std::lock_guard<std::mutex> guard(updateMutex);
-    if (silence == isSilenced) return;
-    isSilenced = silence;
+    if (silence == isSilenced.load(std::memory_order_relaxed)) return;
+    isSilenced.store(silence, std::memory_order_relaxed);
     audio.setSilenced(silence);
-}
-
-bool sessionSound::silenced() const {
-    std::lock_guard<std::mutex> guard(updateMutex);
-    return isSilenced;
 }
 
 void sessionSound::watch() {
     std::unique_lock<std::mutex> lock(watchMutex);
     while (!wake.wait_for(lock, std::chrono::milliseconds(watchMilliseconds), [this] { return stopping; })) {
         lock.unlock();
-        update(clock());
+        {
+            // Not waiting: the game's thread sees a stall itself while it runs, and it holds
+            // the lock while it stops the watch.
+            std::unique_lock<std::mutex> game(gameMutex, std::try_to_lock);
+            if (game) update(clock());
+        }
         lock.lock();
     }
 }

@@ -12,13 +12,14 @@ namespace {
 std::atomic<int64_t> clockNow{0};
 int64_t testClock() { return clockNow.load(); }
 
-// Plain fields on purpose: the sanitizer fails the run if the watch and the game's
-// thread ever call the audio at the same time.
+// Plain fields on purpose: the sanitizer fails the run if the watch calls the audio
+// while the game's thread uses it too.
 class countingAudio : public sessionAudio {
 public:
     bool silenced = false;
     int changes = 0;
     int repeats = 0;  // a call that changes nothing
+    int emulatedWhileSilent = 0;
     void start() override {}
     void stop() override {}
     void setSilenced(bool silence) override {
@@ -26,28 +27,53 @@ public:
         silenced = silence;
         ++changes;
     }
+    // What the rule engine does while the game emulates: uses the audio's own state.
+    void emulate() { emulatedWhileSilent += silenced ? 1 : 0; }
 };
 
-// The game's thread pauses, resumes and stalls while the watch looks on its own thread.
-TEST(sessionSoundThreads, theWatchAndTheGameSilenceTheAudioOneAtATime) {
+bool waitUntil(const sessionSound& sound, bool silenced) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sound.silenced() != silenced && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return sound.silenced() == silenced;
+}
+
+// A modal dialog holds the game's thread outside emulation: only the watch can silence
+// the sound. A slow frame holds it inside: the watch keeps off the audio, and the game's
+// thread silences it itself once it looks. Pauses come in between.
+TEST(sessionSoundThreads, theWatchCallsTheAudioOnlyWhileTheGameWaits) {
     countingAudio audio;
     {
         sessionSound sound(audio, testClock);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
-            clockNow += 16000;
-            if (round % 40 < 20) sound.framePassed(clockNow);  // then a stall of 20 frames
-            sound.setPaused(round % 97 < 10);
+        for (int round = 0; round < 3; ++round) {
+            sound.allowWatch();
+            clockNow += 150000;
+            EXPECT_TRUE(waitUntil(sound, true));
+            sound.holdOffWatch();
+            sound.framePassed(clockNow);
             sound.update(clockNow);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            EXPECT_FALSE(audio.silenced);
+
+            clockNow += 150000;
+            const auto slowFrameEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(80);
+            while (std::chrono::steady_clock::now() < slowFrameEnd) audio.emulate();
+            EXPECT_FALSE(audio.silenced);
+            sound.update(clockNow);
+            EXPECT_TRUE(audio.silenced);
+            sound.framePassed(clockNow);
+            sound.setPaused(true);
+            sound.update(clockNow);
+            sound.allowWatch();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            sound.holdOffWatch();
+            EXPECT_TRUE(audio.silenced);
+            sound.setPaused(false);
+            sound.update(clockNow);
+            EXPECT_FALSE(audio.silenced);
         }
-        sound.setPaused(false);
-        sound.framePassed(clockNow);
-        sound.update(clockNow);
-        EXPECT_FALSE(sound.silenced());
     }
-    EXPECT_FALSE(audio.silenced);
-    EXPECT_GT(audio.changes, 4);
+    EXPECT_EQ(audio.emulatedWhileSilent, 0);
+    EXPECT_EQ(audio.changes, 3 * 4);
     EXPECT_EQ(audio.repeats, 0);
 }
 
