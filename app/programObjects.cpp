@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/config.h"
+#include "app/sessionOutputs.h"
 #include "audio/audio.h"
 #include "core/cartridge.h"
 #include "core/globals.h"
@@ -25,10 +26,12 @@ bool createProgramObjects(const std::string& programFolder) {
     // Last: its settings lines write into input, video and audio.
     gConfig = new config(programFolder);
     SDL_Quit();
+    connectSessionOutputs();
     return true;
 }
 
 void destroyProgramObjects() {
+    disconnectSessionOutputs();
     // Config first: the settings file must see the other objects as they are at exit.
     delete gConfig;
     gConfig = nullptr;
