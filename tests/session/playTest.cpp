@@ -102,7 +102,7 @@ struct player {
     enum stage { starting, running, pausing, paused, ending } at = starting;
     steadyClock::time_point startedAt = steadyClock::now();
     steadyClock::time_point pausedAt;
-    size_t blocksAtPause = 0;
+    size_t blocksAtStart = 0, blocksAtPause = 0;
     bool windowShown = false;
     int windowWidth = 0, windowHeight = 0;
     std::vector<uint32_t> picture;
@@ -118,14 +118,15 @@ struct player {
         if (steadyClock::now() - startedAt > std::chrono::seconds(30)) game.running = false;
         switch (at) {
         case starting:
+            blocksAtStart = played.count();
             Mix_SetPostMix(tapMixer, nullptr);
             at = running;
             break;
         case running:
-            if (game.frameCount < 30 || played.since(0).second < 4) break;
+            if (game.frameCount < 30 || played.since(blocksAtStart).second < 4) break;
             windowShown = gVideo->window && gVideo->windowOpen;
             if (windowShown) SDL_GetWindowSize(gVideo->window, &windowWidth, &windowHeight);
-            loudBeforePause = played.since(0).second;
+            loudBeforePause = played.since(blocksAtStart).second;
             pushKey(SDL_SCANCODE_F3);
             at = pausing;
             break;
@@ -163,7 +164,11 @@ protected:
         romPath = gameFolder.file("tone.nes");
         writeFileBytes(romPath, toneGame().bytes());
     }
-    void TearDown() override { gSessionLinks.serveWindowEvents = nullptr; }
+    void TearDown() override {
+        gSessionLinks.serveWindowEvents = nullptr;
+        // A failed check may leave the program's objects up.
+        if (gVideo) destroyProgramObjects();
+    }
 
     std::string logText() const {
         std::string all;
@@ -180,40 +185,45 @@ protected:
     std::string romPath;
 };
 
-TEST_F(playedGame, runsInItsWindowPausesIntoSilenceEndsOnTheKeyAndKeepsTheBattery) {
+// Two games in a row, as the main window plays them: each opens its window and its
+// sound anew, and writes its battery file.
+TEST_F(playedGame, eachOfTwoGamesRunsInItsWindowPausesIntoSilenceEndsOnTheKeyAndKeepsTheBattery) {
     ASSERT_TRUE(createProgramObjects(programFolder.path)) << SDL_GetError();
-    player user;
-    currentPlayer = &user;
     gSessionLinks.serveWindowEvents = servePlayer;
-    gCartridge->loadRom(romPath);
-    ASSERT_TRUE(gCartridge->loaded);
-    playGame();
-    EXPECT_EQ(gGameSession, nullptr);
-    EXPECT_EQ(gVideo->window, nullptr);
-    const std::string log = logText();
-    destroyProgramObjects();
-
-    ASSERT_EQ(user.at, player::ending) << "the game did not get through its stages; log: " << log;
-    EXPECT_TRUE(user.windowShown) << log;
-    EXPECT_EQ(user.windowWidth, 512);  // no settings file: the middle size
-    EXPECT_EQ(user.windowHeight, 480);
-    ASSERT_EQ(user.pictureWidth, 512);
-    ASSERT_EQ(user.pictureHeight, 480);
     uint32_t colours[64];
     setDefaultPalette(colours);
-    EXPECT_EQ(std::count(user.picture.begin(), user.picture.end(), colours[backdrop]),
-              static_cast<long>(user.picture.size()))
-        << "the picture is not the game's backdrop colour";
+    for (int game = 1; game <= 2; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        std::filesystem::remove(gameFolder.file("tone.sav"));
+        player user;
+        currentPlayer = &user;
+        gCartridge->loadRom(romPath);
+        ASSERT_TRUE(gCartridge->loaded);
+        playGame();
+        EXPECT_EQ(gGameSession, nullptr);
+        EXPECT_EQ(gVideo->window, nullptr);
 
-    EXPECT_GE(user.loudBeforePause, 4u);
-    EXPECT_GE(user.whilePaused.first, 5u) << "the mixer played nothing while paused";
-    EXPECT_EQ(user.whilePaused.second, 0u) << "sound while paused";
-    EXPECT_TRUE(user.audioSilenced);
-    EXPECT_EQ(user.framesAtEnd, user.framesAtPause) << "frames moved on while paused";
+        ASSERT_EQ(user.at, player::ending) << "the game did not get through its stages; log: " << logText();
+        EXPECT_TRUE(user.windowShown) << logText();
+        EXPECT_EQ(user.windowWidth, 512);  // no settings file: the middle size
+        EXPECT_EQ(user.windowHeight, 480);
+        ASSERT_EQ(user.pictureWidth, 512);
+        ASSERT_EQ(user.pictureHeight, 480);
+        EXPECT_EQ(std::count(user.picture.begin(), user.picture.end(), colours[backdrop]),
+                  static_cast<long>(user.picture.size()))
+            << "the picture is not the game's backdrop colour";
 
-    const std::vector<uint8_t> battery = readFileBytes(gameFolder.file("tone.sav"));
-    ASSERT_EQ(battery.size(), 8192u);
-    EXPECT_NE(battery[0], 0);
+        EXPECT_GE(user.loudBeforePause, 4u);
+        EXPECT_GE(user.whilePaused.first, 5u) << "the mixer played nothing while paused";
+        EXPECT_EQ(user.whilePaused.second, 0u) << "sound while paused";
+        EXPECT_TRUE(user.audioSilenced);
+        EXPECT_EQ(user.framesAtEnd, user.framesAtPause) << "frames moved on while paused";
+
+        const std::vector<uint8_t> battery = readFileBytes(gameFolder.file("tone.sav"));
+        ASSERT_EQ(battery.size(), 8192u);
+        EXPECT_NE(battery[0], 0);
+    }
+    destroyProgramObjects();
     EXPECT_TRUE(std::filesystem::exists(programFolder.file("mirvo.ini")));
 }
 
