@@ -131,20 +131,23 @@ private:
     static constexpr uint16_t noDot = 0xFFFF;
     struct statusForecast {
         bool valid = false;
+        uint16_t line = 0;
         uint8_t hit = 0, overflow = 0;       // once the line's dot 0 has run
         uint16_t hitDot = noDot, overflowDot = noDot;  // the dot each rises at
+        uint64_t covering = 0;  // a visible line's sprites (see spritesCovering)
     } forecast;
     uint32_t lastStatusRead = 0;  // the CPU's dot at the last status read
     uint8_t readStatusAhead();
     bool forecastLine();
     bool sprite0HitAhead(uint16_t& hitDot) const;
-    uint16_t overflowDotAhead() const;
+    uint16_t overflowDotAhead(uint64_t covering) const;
 
     // Derived within one catch-up: the sprites covering each visible line.
     bool coverageWorthMapping = false;
     bool coverageMapped = false;
     uint64_t lineCoverage[240] = {};
     uint64_t spritesCovering();
+    uint64_t spritesCoveringNow() const;
 
     void lineSetUp();
     void pixelDot();

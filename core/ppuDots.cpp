@@ -509,15 +509,19 @@ inline void ppu::lineDots0To255() {
         sprite0Hit = sprite0HitThisFrame = 1;
 }
 
+uint64_t ppu::spritesCoveringNow() const {
+    uint64_t covering = 0;
+    for (int n = 0; n < 64; ++n) covering |= static_cast<uint64_t>(spriteCovers(gSysMemory->oam[4 * n])) << n;
+    return covering;
+}
+
 // Bit n: sprite n covers this line. OAM and the sprite height cannot change during a
 // catch-up, so a long one maps every line at once.
 inline uint64_t ppu::spritesCovering() {
+    // A forecast for the line counted them already, and OAM cannot have changed since.
+    if (forecast.valid && forecast.line == scanline) return forecast.covering;
+    if (!coverageWorthMapping) return spritesCoveringNow();
     const uint8_t* oam = gSysMemory->oam;
-    if (!coverageWorthMapping) {
-        uint64_t covering = 0;
-        for (int n = 0; n < 64; ++n) covering |= static_cast<uint64_t>(spriteCovers(oam[4 * n])) << n;
-        return covering;
-    }
     if (!coverageMapped) {
         std::memset(lineCoverage, 0, sizeof lineCoverage);
         for (int n = 0; n < 64; ++n)

@@ -25,26 +25,31 @@ uint8_t ppu::busRead(uint8_t index) {
 }
 
 uint8_t ppu::readStatusAhead() {
-    constexpr uint32_t frameDots = 262 * 341;
     const uint32_t ahead = pendingTarget - dotCounter;
-    const uint32_t position = (scanline * 341u + dot + ahead) % frameDots;
-    const uint16_t line = static_cast<uint16_t>(position / 341), lineDot = static_cast<uint16_t>(position % 341);
-    // At a line's dot 0 the PPU is where a sync leaves it anyway; a line that began
-    // before the PPU's dot is no longer at its start.
-    if (lineDot != 0 && ahead >= lineDot && (line < 240 || line == 261)) {
-        const uint32_t lineStart = pendingTarget - lineDot;
-        if (dotCounter != lineStart) catchUp(lineStart);
-        if (forecast.valid || forecastLine()) {
-            // vblank and vblankPrev are clear on these lines, so the read clears nothing.
-            const bool hit = forecast.hit || forecast.hitDot < lineDot;
-            const bool overflow = forecast.overflow || forecast.overflowDot < lineDot;
-            status = static_cast<uint8_t>((busLatch & 0x1F) | (overflow ? 0x20 : 0) | (hit ? 0x40 : 0));
-            writeToggle = 1;
-            return status;
+    uint16_t lineDot;
+    if (forecast.valid && ahead < 341) {
+        // The PPU stands at the start of the read's line, whose forecast holds.
+        lineDot = static_cast<uint16_t>(ahead);
+    } else {
+        constexpr uint32_t frameDots = 262 * 341;
+        const uint32_t position = (scanline * 341u + dot + ahead) % frameDots;
+        const uint16_t line = static_cast<uint16_t>(position / 341);
+        lineDot = static_cast<uint16_t>(position % 341);
+        // At a line's dot 0 the PPU is where a sync leaves it anyway; a line that began
+        // before the PPU's dot is no longer at its start.
+        const bool atStart = lineDot != 0 && ahead >= lineDot && (line < 240 || line == 261);
+        if (atStart && dotCounter != pendingTarget - lineDot) catchUp(pendingTarget - lineDot);
+        if (!atStart || !forecastLine()) {
+            sync();
+            return readStatus();
         }
     }
-    sync();
-    return readStatus();
+    // vblank and vblankPrev are clear on these lines, so the read clears nothing.
+    const bool hit = forecast.hit || forecast.hitDot < lineDot;
+    const bool overflow = forecast.overflow || forecast.overflowDot < lineDot;
+    status = static_cast<uint8_t>((busLatch & 0x1F) | (overflow ? 0x20 : 0) | (hit ? 0x40 : 0));
+    writeToggle = 1;
+    return status;
 }
 
 // The forecast of the line at whose dot 0 the PPU stands (a visible line or line 261,
@@ -52,7 +57,7 @@ uint8_t ppu::readStatusAhead() {
 bool ppu::forecastLine() {
     if (scanline == 261) {
         // Dot 0 clears the three flags and nothing on the line raises one.
-        forecast = {true, 0, 0, noDot, noDot};
+        forecast = {true, scanline, 0, 0, noDot, noDot, 0};
         return true;
     }
     // A visible line keeps vblank clear. Fetch column 2 at dot 0: the line fetches its
@@ -60,7 +65,9 @@ bool ppu::forecastLine() {
     if (vblank || vblankPrev || fetchColumn != 2 || (fetchAddress & 0xF000) != 0x2000) return false;
     uint16_t hitDot = noDot;
     if (!sprite0Hit && !sprite0HitAhead(hitDot)) return false;
-    forecast = {true, sprite0Hit, spriteOverflow, hitDot, spriteOverflow ? noDot : overflowDotAhead()};
+    const uint64_t covering = spritesCoveringNow();
+    forecast = {true, scanline, sprite0Hit, spriteOverflow, hitDot, spriteOverflow ? noDot : overflowDotAhead(covering),
+                covering};
     return true;
 }
 
@@ -105,12 +112,10 @@ bool ppu::sprite0HitAhead(uint16_t& hitDot) const {
 // The dot at which this line's sprite evaluation raises spriteOverflow, or noDot: the
 // evaluation's walk through OAM from dot 64, as evaluationDot takes it, without its
 // copies. An in-range sprite takes 8 dots, any other 2; only a ninth can overflow.
-uint16_t ppu::overflowDotAhead() const {
-    const uint8_t* oam = gSysMemory->oam;
-    int covering = 0;
-    for (int n = 0; n < 64; ++n) covering += spriteCovers(oam[4 * n]);
+uint16_t ppu::overflowDotAhead(uint64_t covering) const {
     // With fewer than eight on the line, the search past the eighth never starts.
-    if (covering < 8) return noDot;
+    if (__builtin_popcountll(covering) < 8) return noDot;
+    const uint8_t* oam = gSysMemory->oam;
     int found = 0;
     uint16_t index = 0;
     for (uint16_t d = 64; d <= 254 && index < 256;) {
