@@ -164,11 +164,13 @@ inline void ppu::backgroundFetch(uint16_t d, uint16_t a, uint16_t b) {
             gMapper->fetchTile(tilePatternAddress(c), fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
                                lineChrAddresses[c]);
         else
-            gMapper->fetchPattern(tilePatternAddress(c), fineY, true, linePatterns[c][0], lineTileIds[c], lineChrAddresses[c]);
+            gMapper->fetchPattern(tilePatternAddress(c), fineY, true, linePatterns[c][0], lineTileIds[c],
+                                  lineChrAddresses[c]);
         break;
     case 7:
         if (d < a + 2)
-            gMapper->fetchPattern(tilePatternAddress(c), fineY, false, linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
+            gMapper->fetchPattern(tilePatternAddress(c), fineY, false, linePatterns[c][1], lineTileIds[c],
+                                  lineChrAddresses[c]);
         nextFetchColumn();
         break;
     default: break;

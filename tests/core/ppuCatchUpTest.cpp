@@ -459,7 +459,9 @@ TEST_F(ppuCatchUp, vblankLoadedBetweenPollsIsSeenOnce) {
     // At dot 0 of line 10, right after a poll on line 9.
     script.insert(script.begin() + 1, {41, 0, -1, [](ppu& loaded) { loaded.vblank = loaded.vblankPrev = 1; }});
     const runResult reference = runScript(start, script, true, true, 4 * lineDots);
-    EXPECT_EQ(std::count_if(reference.reads.begin(), reference.reads.end(), [](uint8_t status) { return status & 0x80; }), 1);
+    EXPECT_EQ(std::count_if(reference.reads.begin(), reference.reads.end(),
+                            [](uint8_t status) { return status & 0x80; }),
+              1);
     expectSameRuns(runScript(start, script, false, true, 4 * lineDots), reference);
 }
 
