@@ -128,6 +128,14 @@ const std::vector<uint8_t> palettes = {0x0F, 0x16, 0x2A, 0x12, 0x0F, 0x21, 0x31,
                                        0x0F, 0x19, 0x29, 0x39, 0x0F, 0x30, 0x27, 0x16, 0x0F, 0x11, 0x21, 0x31,
                                        0x0F, 0x14, 0x24, 0x34, 0x0F, 0x1A, 0x2A, 0x3A};
 
+// Points the PPU's address at `address`; leaves its low byte in A.
+void setVramAddress(assembler& a, uint16_t address) {
+    a.op(LDA_IMM, static_cast<uint8_t>(address >> 8));
+    a.op(STA_ABS, ppuAddress);
+    a.op(LDA_IMM, static_cast<uint8_t>(address));
+    a.op(STA_ABS, ppuAddress);
+}
+
 // The set-up with rendering off: CHR RAM, both name tables, palette, sprite page.
 void writeSetUp(assembler& a) {
     a.label("reset");
@@ -146,9 +154,7 @@ void writeSetUp(assembler& a) {
     }
 
     // The tile set into both pattern tables.
-    a.op(LDA_IMM, uint8_t{0});
-    a.op(STA_ABS, ppuAddress);
-    a.op(STA_ABS, ppuAddress);
+    setVramAddress(a, 0x0000);
     a.op(LDX_IMM, uint8_t{2});
     a.label("table");
     a.lowByte(LDA_IMM, "tiles");
@@ -171,10 +177,7 @@ void writeSetUp(assembler& a) {
 
     // Both name tables with their attributes: rows of ascending tiles, each page
     // starting 37 tiles on.
-    a.op(LDA_IMM, uint8_t{0x20});
-    a.op(STA_ABS, ppuAddress);
-    a.op(LDA_IMM, uint8_t{0});
-    a.op(STA_ABS, ppuAddress);
+    setVramAddress(a, 0x2000);
     a.op(STA_ZP, seed);
     a.op(LDX_IMM, uint8_t{8});
     a.label("page");
@@ -193,21 +196,15 @@ void writeSetUp(assembler& a) {
     a.op(DEX);
     a.branch(BNE, "page");
 
-    // The status bar: the first four rows in one tile.
-    a.op(LDA_IMM, uint8_t{0x20});
-    a.op(STA_ABS, ppuAddress);
-    a.op(LDA_IMM, uint8_t{0});
-    a.op(STA_ABS, ppuAddress);
+    // The status bar: the first four rows in tile 0.
+    setVramAddress(a, 0x2000);
     a.op(LDY_IMM, uint8_t{128});
     a.label("bar");
     a.op(STA_ABS, ppuData);
     a.op(DEY);
     a.branch(BNE, "bar");
 
-    a.op(LDA_IMM, uint8_t{0x3F});
-    a.op(STA_ABS, ppuAddress);
-    a.op(LDA_IMM, uint8_t{0});
-    a.op(STA_ABS, ppuAddress);
+    setVramAddress(a, 0x3F00);
     a.op(LDX_IMM, uint8_t{0});
     a.label("palette");
     a.op(LDA_ABSX, "palettes");

@@ -264,6 +264,15 @@ TEST_F(ppuCatchUp, statusPollsSeeWhatSingleDotsShow) {
     auto single = [this](uint8_t tile, uint8_t attributes, uint8_t x, uint8_t mask) {
         return [=] { singleSprite(tile, attributes, x, mask); };
     };
+    // Table 0 empty, table 1 solid, fine X 3, a solid sprite 0.
+    auto scrolled = [this](uint8_t coarseX, uint8_t x) {
+        return [=] {
+            singleSprite(1, 0, x, 0x1E);
+            fillTable(0, 2);
+            p->writeScroll(static_cast<uint8_t>(coarseX * 8 + 3));
+            p->writeScroll(0);
+        };
+    };
     const uint16_t never = 0xFFFF;
     std::vector<pollScene> scenes = {
         {"busy", [this] { buildScene(false); }, 21, 21, 31},
@@ -282,25 +291,11 @@ TEST_F(ppuCatchUp, statusPollsSeeWhatSingleDotsShow) {
              p->writeControl(0x20);
          },
          51, 59, 60},
-        // Coarse X 30, fine X 3: columns 0 and 1 (fetched the line before) are the
-        // empty last tiles of table 0, the rest come from the solid table 1.
-        {"across the name tables",
-         [=] {
-             singleSprite(1, 0, 8, 0x1E);
-             fillTable(0, 2);
-             p->writeScroll(30 * 8 + 3);
-             p->writeScroll(0);
-         },
-         51, 51, 13},
-        // Coarse X 10, fine X 3: column 22 is the first tile of the solid table 1.
-        {"wrapping into the next name table",
-         [=] {
-             singleSprite(1, 0, 168, 0x1E);
-             fillTable(0, 2);
-             p->writeScroll(10 * 8 + 3);
-             p->writeScroll(0);
-         },
-         51, 51, 173},
+        // Coarse X 30: columns 0 and 1 (fetched the line before) are the last tiles of
+        // the empty table 0, the rest come from the solid table 1.
+        {"across the name tables", scrolled(30, 8), 51, 51, 13},
+        // Coarse X 10: column 22 is the first tile of table 1.
+        {"wrapping into the next name table", scrolled(10, 168), 51, 51, 173},
         // Nine sprites on line 101 overflow; eight with the next sprite's tile byte in
         // range overflow through the search bug.
         {"overflow",
