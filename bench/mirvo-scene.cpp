@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "polling") != 0 && std::strcmp(argv[1], "timed") != 0)) {
-        std::fprintf(stderr, "usage: mirvo-scene polling|timed FILE\n");
+        std::fprintf(stderr, "mirvo-scene: usage: mirvo-scene polling|timed FILE\n");
         return 3;
     }
     const std::vector<uint8_t> rom = buildSceneRom(std::strcmp(argv[1], "polling") == 0 ? sceneWait::polling

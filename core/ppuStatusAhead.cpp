@@ -66,8 +66,8 @@ bool ppu::forecastLine() {
     uint16_t hitDot = noDot;
     if (!sprite0Hit && !sprite0HitAhead(hitDot)) return false;
     const uint64_t covering = spritesCoveringNow();
-    forecast = {true, scanline, sprite0Hit, spriteOverflow, hitDot, spriteOverflow ? noDot : overflowDotAhead(covering),
-                covering};
+    const uint16_t overflowDot = spriteOverflow ? noDot : overflowDotAhead(covering);
+    forecast = {true, scanline, sprite0Hit, spriteOverflow, hitDot, overflowDot, covering};
     return true;
 }
 
