@@ -50,7 +50,7 @@ struct access {
     uint32_t at;
     uint16_t address;
     int value = -1;
-    std::function<void(ppu&)> load = nullptr;
+    void (*load)(ppu&) = nullptr;
 };
 
 constexpr uint32_t lineDots = 341;
@@ -342,7 +342,8 @@ TEST_F(ppuCatchUp, statusPollsSeeWhatSingleDotsShow) {
             startPoint start;
             capture(start);
 
-            const runResult everyDot = runScript(start, polls(1, 1), true);
+            const std::vector<access> everyDotPolls = polls(1, 1);
+            const runResult everyDot = runScript(start, everyDotPolls, true);
             // The scene is what it says: the first read after the pre-render line's
             // clearing that sees the hit follows its dot (read i comes after dot i).
             const auto hit = std::find_if(everyDot.reads.begin() + offsetOf(261, 0), everyDot.reads.end(),
@@ -367,7 +368,7 @@ TEST_F(ppuCatchUp, statusPollsSeeWhatSingleDotsShow) {
                 std::vector<access> accesses;
                 bool pollsAhead;  // most reads find their line forecast
             };
-            std::vector<script> scripts = {{polls(1, 1), true}, {polls(13, 21), true}, {withWrites, false}};
+            std::vector<script> scripts = {{everyDotPolls, true}, {polls(13, 21), true}, {withWrites, false}};
             if (busy) {
                 scripts.push_back({polls(0, 21), true});
                 scripts.push_back({polls(5, 342), false});
