@@ -26,6 +26,7 @@
 #include "core/palette.h"
 #include "core/sessionLinks.h"
 #include "tests/support/inesBuilder.h"
+#include "tests/support/sdlKeys.h"
 #include "tools/play/launcher.h"
 #include "video/video.h"
 
@@ -84,15 +85,6 @@ void tapMixer(void*, Uint8* stream, int len) {
         if ((stream[i] | stream[i + 1] << 8) != silence) silent = false;
     std::lock_guard<std::mutex> guard(played.lock);
     played.silentBlocks.push_back(silent);
-}
-
-void pushKey(SDL_Scancode scancode) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.scancode = scancode;
-    SDL_PushEvent(&event);
-    event.type = SDL_KEYUP;
-    SDL_PushEvent(&event);
 }
 
 // The user's side of the game, played from the main window's event service: watches
