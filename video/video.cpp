@@ -10,5 +10,6 @@ video::video() {
 }
 
 video::~video() {
+    clearPack();
     if (gLinks.video == this) gLinks.video = nullptr;
 }

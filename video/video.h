@@ -39,6 +39,21 @@ public:
     std::vector<tileGroup> packGroups;
     std::unique_ptr<int32_t[]> packGroupIndex;      // per tile id; absent until the first load
     uint8_t packScale = 2;
+    // What the model was loaded for: it is written back only there (packMatchesCartridge).
+    std::string packFolder;
+    int32_t packTileIdCount = 0;
+    bool packChrRam = false;
+    void clearPack();
+    void loadPack();
+    bool savePack();
+    void addPackImage(const std::string& fileName);
+    bool packMatchesCartridge() const;
+
+    // palettes and colour helpers
+    bool loadPalette(const std::string& path);
+    float brightnessRatio(paletteKey candidate, paletteKey base) const;
+    bool isDarkerColour(uint16_t base, uint16_t candidate) const;
+    void mapDarkPalettes();
 
     // pack-editor data
     std::vector<std::string> screenNames;
@@ -49,6 +64,11 @@ public:
     std::unique_ptr<int32_t[]> allSightingIndex;
     std::vector<screenTile> frameNewTiles;
     std::vector<screenTile> frameAllTiles;
+    int32_t editorTileIdCount = 0;                  // entries of the two sighting indexes
 };
 
 extern video* gVideo;
+
+// Tile ids of a cartridge: CHR-ROM banks x 512, or PRG-ROM banks x 1024 with CHR RAM.
+class cartridge;
+int32_t tileIdCountOf(const cartridge& game);
