@@ -10,6 +10,7 @@ video::video() {
 }
 
 video::~video() {
+    finishConversions();
     clearPack();
     if (gLinks.video == this) gLinks.video = nullptr;
 }

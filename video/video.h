@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/coreLinks.h"
@@ -65,6 +67,23 @@ public:
     std::vector<screenTile> frameNewTiles;
     std::vector<screenTile> frameAllTiles;
     int32_t editorTileIdCount = 0;                  // entries of the two sighting indexes
+
+    // screen capture: the window is written as a BMP at once, a worker makes the PNG
+    struct pendingConversion {
+        std::string imagePath;   // the PNG to make
+        std::string bitmapPath;  // the capture's own intermediate BMP
+    };
+    std::vector<pendingConversion> pendingConversions;  // under pendingConversionsLock
+    std::mutex pendingConversionsLock;
+    bool converterRunning = false;                      // under pendingConversionsLock
+    std::thread converter;
+    uint32_t captureCount = 0;                          // numbers the intermediate files
+    void captureScreen(bool resample);
+    void saveScreenImage(const std::string& path, bool resample);
+    void convertScreenImages();
+    void finishConversions();
+    // The captures and pack-editor data of a drawn frame, before the buffers are swapped.
+    void runFrameTriggers();
 };
 
 extern video* gVideo;
