@@ -178,6 +178,10 @@ void video::finishConversions() {
 
 void video::runFrameTriggers() {
     if (singleCaptureRequest && !continuousCapture) captureScreen(false);
+    if (recordMode == 0 || generateDataRequest) {
+        if (!frameNewTiles.empty()) writeEditorData();
+        generateDataRequest = false;
+    }
     if (continuousCapture) {
         continuousFrameCount += 1;
         if (continuousFrameCount >= captureRate) {

@@ -56,7 +56,7 @@ void video::loadPack() {
     std::fill(packGroupIndex.get(), packGroupIndex.get() + packTileIdCount, -1);
     packScale = 2;
     int32_t version = 0;
-    setDefaultPalette(palette);
+    ::setDefaultPalette(palette);
     packFolder = gCartridge ? gCartridge->getPackFolder() : std::string();
     packChrRam = gCartridge && gCartridge->chrBanks == 0;
     if (!gCartridge || existsAsNonFolder(packFolder)) return;

@@ -66,7 +66,17 @@ public:
     std::unique_ptr<int32_t[]> allSightingIndex;
     std::vector<screenTile> frameNewTiles;
     std::vector<screenTile> frameAllTiles;
+    // What the data was loaded for: it is written back only there.
+    std::string editFolder;
     int32_t editorTileIdCount = 0;                  // entries of the two sighting indexes
+    bool editorChrRam = false;
+    bool editorRecordingStopped = false;            // the edit folder cannot be written this game
+    void writeEditorData();
+    bool writeScreenList();
+    void loadEditorData();
+    void rewriteScreenData();
+    void removeRedundantScreens();
+    bool editorDataMatchesCartridge() const;
 
     // screen capture: the window is written as a BMP at once, a worker makes the PNG
     struct pendingConversion {

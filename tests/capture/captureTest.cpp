@@ -95,13 +95,13 @@ std::vector<std::string> filesEndingIn(const std::string& folder, const std::str
     return found;
 }
 
-class capture : public ::testing::Test {
+class capture : public coreFixture {
 protected:
     static void SetUpTestSuite() { videoReady = SDL_Init(SDL_INIT_VIDEO) == 0; }
     static void TearDownTestSuite() { SDL_Quit(); }
     void SetUp() override {
         if (!videoReady) GTEST_SKIP() << "no display for a GL window: " << SDL_GetError();
-        gLinks = coreLinks();
+        coreFixture::SetUp();
         gLinks.programFolder = folder.path;
         v = std::make_unique<video>();
         v->customWidth = 999;  // the drawable's size counts, not the setting
@@ -109,7 +109,7 @@ protected:
     }
     void TearDown() override {
         v.reset();
-        gLinks = coreLinks();
+        coreFixture::TearDown();
     }
     std::string screenFolder() const { return folder.path + "/screen"; }
 
@@ -127,7 +127,6 @@ protected:
     }
 
     static bool videoReady;
-    tempFolder folder;
     std::unique_ptr<video> v;
 };
 bool capture::videoReady = false;
@@ -216,6 +215,25 @@ TEST_F(capture, twoCapturesOfOnePausedFrameKeepTheirOwnBitmaps) {
     EXPECT_TRUE(v->pendingConversions.empty());
     EXPECT_TRUE(filesEndingIn(screenFolder(), ".bmp").empty());
     EXPECT_EQ(decode(first.imagePath).width, 64);
+}
+
+TEST_F(capture, aRecordedScreenGetsItsImageAt256x240) {
+    ASSERT_TRUE(loadImage(inesBuilder(1, 1)));
+    v->tileIdCount = tileIdCountOf(*gCartridge);
+    v->loadEditorData();
+    patternWindow window(512, 480);
+    ASSERT_TRUE(window.ok()) << SDL_GetError();
+    screenTile tile;
+    tile.tileId = 3;
+    v->frameNewTiles = {tile};
+    v->frameAllTiles = {tile};
+    v->recordMode = 0;
+    v->runFrameTriggers();
+    ASSERT_EQ(v->screenNames.size(), 1u);
+    v->finishConversions();
+    const std::string edit = folder.path + "/edit/game/";
+    EXPECT_TRUE(filesEndingIn(edit, ".bmp").empty());
+    expectResampled(decode(edit + v->screenNames[0] + ".png"), 512, 480);
 }
 
 TEST_F(capture, withoutAWindowNothingHappens) {
