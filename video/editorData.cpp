@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "video/capture.h"
 #include "video/editorDataLines.h"
+#include "video/graphicsPackGroups.h"
 #include "video/video.h"
 
 namespace {
@@ -19,15 +20,9 @@ std::unique_ptr<int32_t[]> emptyIndex(int32_t count) {
     return index;
 }
 
-// The group of a tile id in a sighting table, made when the tile has none yet.
+// A sighting group's defaultIndex tells how the tile was first seen: 0 background, 1 sprite.
 tileGroup& sightingGroup(std::vector<tileGroup>& groups, int32_t* index, int32_t tileId, bool background) {
-    if (index[tileId] == -1) {
-        index[tileId] = static_cast<int32_t>(groups.size());
-        groups.emplace_back();
-        groups.back().defaultIndex = background ? 0 : 1;
-        groups.back().tileId = tileId;
-    }
-    return groups[size_t(index[tileId])];
+    return groupOfTile(groups, index, tileId, background ? 0 : 1);
 }
 
 // Tile data belongs to CHR-RAM games only, as in the files.

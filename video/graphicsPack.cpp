@@ -8,6 +8,7 @@
 #include "core/fileWrite.h"
 #include "core/globals.h"
 #include "core/palette.h"
+#include "video/graphicsPackGroups.h"
 #include "video/graphicsPackLines.h"
 #include "video/palettes.h"
 #include "video/video.h"
@@ -86,13 +87,7 @@ void video::loadPack() {
 
     for (const packTileLine& tile : tiles) {
         if (tile.mapping.sourceIndex < 0 || size_t(tile.mapping.sourceIndex) >= packImages.size()) continue;
-        int32_t& groupIndex = packGroupIndex[tile.tileId];
-        if (groupIndex == -1) {
-            groupIndex = static_cast<int32_t>(packGroups.size());
-            packGroups.emplace_back();
-            packGroups.back().tileId = tile.tileId;
-        }
-        tileGroup& group = packGroups[groupIndex];
+        tileGroup& group = groupOfTile(packGroups, packGroupIndex.get(), tile.tileId, -1);
         if (tile.isDefault) group.defaultIndex = static_cast<int32_t>(group.mappings.size());
         group.mappings.push_back(tile.mapping);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "video/graphicsPackGroups.h"
 #include "video/video.h"
 
 namespace {
@@ -24,17 +25,12 @@ protected:
     }
     static void add(std::vector<tileGroup>& groups, int32_t* index, int32_t tileId, int32_t screen, paletteKey key,
                     uint8_t data, int32_t x) {
-        if (index[tileId] == -1) {
-            index[tileId] = static_cast<int32_t>(groups.size());
-            groups.emplace_back();
-            groups.back().tileId = tileId;
-        }
         tileMapping s;
         s.sourceIndex = screen;
         s.paletteKey = key;
         std::memset(s.tileData, data, 16);
         s.x = x;
-        groups[size_t(index[tileId])].mappings.push_back(s);
+        groupOfTile(groups, index, tileId, 0).mappings.push_back(s);
     }
     void first(int32_t tileId, int32_t screen, paletteKey key, uint8_t data = 0, int32_t x = 0) {
         add(v->firstSightings, v->firstSightingIndex.get(), tileId, screen, key, data, x);

@@ -5,6 +5,7 @@
 
 #include "core/palette.h"
 #include "tests/pack/packFixture.h"
+#include "video/graphicsPackGroups.h"
 #include "video/graphicsPackLines.h"
 #include "video/palettes.h"
 
@@ -91,13 +92,7 @@ TEST(packTileLine, writesTheNewestVersionByteForByte) {
 }
 
 void addMapping(video& v, int32_t tileId, const tileMapping& m, bool isDefault = false) {
-    int32_t& index = v.packGroupIndex[tileId];
-    if (index == -1) {
-        index = static_cast<int32_t>(v.packGroups.size());
-        v.packGroups.emplace_back();
-        v.packGroups.back().tileId = tileId;
-    }
-    tileGroup& group = v.packGroups[index];
+    tileGroup& group = groupOfTile(v.packGroups, v.packGroupIndex.get(), tileId, -1);
     if (isDefault) group.defaultIndex = static_cast<int32_t>(group.mappings.size());
     group.mappings.push_back(m);
 }

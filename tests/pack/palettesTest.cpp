@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/pack/packFixture.h"
+#include "video/graphicsPackGroups.h"
 #include "video/palettes.h"
 
 namespace {
@@ -74,27 +75,15 @@ protected:
         v->firstSightingIndex = std::make_unique<int32_t[]>(v->tileIdCount);
         std::fill(v->firstSightingIndex.get(), v->firstSightingIndex.get() + v->tileIdCount, -1);
     }
-    tileGroup& packGroup(int32_t tileId) {
-        if (v->packGroupIndex[tileId] == -1) {
-            v->packGroupIndex[tileId] = static_cast<int32_t>(v->packGroups.size());
-            v->packGroups.emplace_back();
-            v->packGroups.back().tileId = tileId;
-        }
-        return v->packGroups[v->packGroupIndex[tileId]];
-    }
+    tileGroup& packGroup(int32_t tileId) { return groupOfTile(v->packGroups, v->packGroupIndex.get(), tileId, -1); }
     void addSighting(int32_t tileId, paletteKey key, uint8_t isBackground, uint8_t data = 0) {
-        if (v->firstSightingIndex[tileId] == -1) {
-            v->firstSightingIndex[tileId] = static_cast<int32_t>(v->firstSightings.size());
-            v->firstSightings.emplace_back();
-            v->firstSightings.back().tileId = tileId;
-        }
         tileMapping s;
         s.paletteKey = key;
         s.isBackground = isBackground;
         s.sourceIndex = 9;
         s.x = 100;
         std::memset(s.tileData, data, 16);
-        v->firstSightings[v->firstSightingIndex[tileId]].mappings.push_back(s);
+        groupOfTile(v->firstSightings, v->firstSightingIndex.get(), tileId, isBackground ? 0 : 1).mappings.push_back(s);
     }
     static tileMapping base(paletteKey key, float brightness = 1.0f, uint8_t data = 0) {
         tileMapping m;
