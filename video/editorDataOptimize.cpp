@@ -12,7 +12,8 @@ bool sameVariant(const tileMapping& a, const tileMapping& b, bool chrRam) {
 }  // namespace
 
 void video::removeRedundantScreens() {
-    if (!allSightingIndex) return;
+    // Optimize is written back at once, and only into the data's own game.
+    if (!editorDataMatchesCartridge()) return;
     // Another screen's sighting of the same variant, or null.
     auto elsewhere = [this](int32_t tileId, const tileMapping& first, int32_t screen) -> const tileMapping* {
         if (tileId < 0 || tileId >= editorTileIdCount || allSightingIndex[tileId] == -1) return nullptr;

@@ -3,20 +3,22 @@
 #include <cstring>
 #include <memory>
 
+#include "tests/pack/packFixture.h"
 #include "video/graphicsPackGroups.h"
-#include "video/video.h"
 
 namespace {
 
 // Screens and sighting tables built in memory, as loading would leave them.
-class redundantScreens : public ::testing::Test {
+class redundantScreens : public packFixture {
 protected:
     void SetUp() override {
-        v->editorTileIdCount = 16;
-        for (auto* index : {&v->firstSightingIndex, &v->allSightingIndex}) {
-            *index = std::make_unique<int32_t[]>(16);
-            std::fill(index->get(), index->get() + 16, -1);
-        }
+        packFixture::SetUp();
+        gLinks.programFolder = folder.path;
+        start(1);
+    }
+    void start(uint8_t chrBanks) {
+        ASSERT_TRUE(loadGame(1, chrBanks));
+        v->loadEditorData();
     }
     void screens(std::vector<std::string> names) {
         v->screenNames = names;
@@ -44,13 +46,18 @@ protected:
     const std::vector<tileMapping>& allOf(int32_t tileId) {
         return v->allSightings[size_t(v->allSightingIndex[tileId])].mappings;
     }
-
-    std::unique_ptr<video> v = std::make_unique<video>();
 };
 
 TEST_F(redundantScreens, noScreensNothingHappens) {
     v->removeRedundantScreens();
     EXPECT_TRUE(v->screenNames.empty());
+}
+
+TEST_F(redundantScreens, anotherGamesScreensAreLeftAlone) {
+    screens({"A"});  // no first sightings: removable
+    ASSERT_TRUE(loadImage(inesBuilder(1, 1), "other.nes"));
+    v->removeRedundantScreens();
+    EXPECT_EQ(v->screenNames.size(), 1u);
 }
 
 TEST_F(redundantScreens, aCoveredScreenGivesItsFirstSightingsToTheScreenThatShowsThem) {
@@ -90,10 +97,7 @@ TEST_F(redundantScreens, aVariantSeenNowhereElseKeepsItsScreenAndAnEmptyScreenGo
 TEST_F(redundantScreens, onChrRamTheTileDataMustMatchToo) {
     for (bool chrRam : {true, false}) {
         SCOPED_TRACE(chrRam ? "CHR RAM" : "CHR ROM");
-        SetUp();
-        v->firstSightings.clear();
-        v->allSightings.clear();
-        v->editorChrRam = chrRam;
+        start(chrRam ? 0 : 1);
         screens({"A", "B"});
         first(1, 0, 10, 0x11);
         all(1, 0, 10, 0x11);
