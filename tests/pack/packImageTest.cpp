@@ -60,7 +60,8 @@ TEST_F(packImages, keepsUnreadableAndOutsideImagesInPlaceWithoutPixels) {
     } cases[] = {
         {"../outside.png", 0}, {folder.file("outside.png"), 0}, {"sub/../../outside.png", 0},
         {"missing.png", 0},    {"broken.png", 0},               {"wide.png", 0},
-        {"widest.png", 16384}, {"sub/inside.png", 1},
+        {"widest.png", 16384}, {"sub/inside.png", 1},   {"sub\\inside.png", 1},
+        {"sub\\..\\..\\outside.png", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +76,7 @@ TEST_F(packImages, keepsUnreadableAndOutsideImagesInPlaceWithoutPixels) {
     ASSERT_TRUE(v->savePack());
     v->clearPack();
     v->loadPack();
-    ASSERT_EQ(v->packImages.size(), 8u);
+    ASSERT_EQ(v->packImages.size(), 10u);
     EXPECT_EQ(v->packImages[0].fileName, "../outside.png");
     EXPECT_EQ(v->packImages[7].width, 1);
 }
