@@ -83,12 +83,12 @@ void video::captureScreen(bool resample) {
 }
 
 void video::saveScreenImage(const std::string& path, bool resample) {
-    SDL_Window* window = drawnWindow();
-    if (!window) return;
+    SDL_Window* shown = drawnWindow();
+    if (!shown) return;
     // The drawable, not the size setting: the Video page or the window manager may
     // have changed the window since the game started.
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
+    SDL_GL_GetDrawableSize(shown, &width, &height);
     if (width <= 0 || height <= 0) return;
     std::vector<uint8_t> pixels;
     try {
