@@ -25,8 +25,8 @@ namespace {
 constexpr int32_t consoleWidth = 256;
 constexpr int32_t consoleHeight = 240;
 
-// The window whose frame was just drawn, or null without one.
-SDL_Window* drawnWindow() { return SDL_GL_GetCurrentWindow(); }
+// The game window whose frame was just drawn, or null without one.
+SDL_Window* drawnWindow(const video& v) { return v.windowOpen ? v.window : nullptr; }
 
 std::vector<int32_t> identityIndexes(int32_t count) {
     std::vector<int32_t> indexes(static_cast<size_t>(count));
@@ -76,14 +76,14 @@ std::vector<int32_t> nearestSourceIndexes(int32_t outputCount, int32_t sourceCou
 
 void video::captureScreen(bool resample) {
     singleCaptureRequest = false;
-    if (!drawnWindow()) return;
+    if (!drawnWindow(*this)) return;
     const std::string folder = gLinks.programFolder + "/screen";
     createFolder(folder);
     saveScreenImage(folder + "/" + currentScreenName() + ".png", resample);
 }
 
 void video::saveScreenImage(const std::string& path, bool resample) {
-    SDL_Window* shown = drawnWindow();
+    SDL_Window* shown = drawnWindow(*this);
     if (!shown) return;
     // The drawable, not the size setting: the Video page or the window manager may
     // have changed the window since the game started.
@@ -182,7 +182,10 @@ void video::runFrameTriggers() {
         if (!frameNewTiles.empty()) writeEditorData();
         generateDataRequest = false;
     }
-    if (continuousCapture) {
+    // A paused game draws its frame again and again: it counts at its first showing.
+    const bool newFrame = !gPpu || gPpu->frameCounter != continuousCountedFrame;
+    if (continuousCapture && newFrame) {
+        if (gPpu) continuousCountedFrame = gPpu->frameCounter;
         continuousFrameCount += 1;
         if (continuousFrameCount >= captureRate) {
             continuousFrameCount = 0;

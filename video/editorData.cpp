@@ -14,12 +14,6 @@
 
 namespace {
 
-std::unique_ptr<int32_t[]> emptyIndex(int32_t count) {
-    auto index = std::make_unique<int32_t[]>(size_t(count));
-    std::fill(index.get(), index.get() + count, -1);
-    return index;
-}
-
 // A sighting group's defaultIndex tells how the tile was first seen: 0 background, 1 sprite.
 tileGroup& sightingGroup(std::vector<tileGroup>& groups, int32_t* index, int32_t tileId, bool background) {
     return groupOfTile(groups, index, tileId, background ? 0 : 1);
@@ -77,36 +71,34 @@ bool video::editorDataMatchesCartridge() const {
 
 void video::loadEditorData() {
     // Whatever happens below, nothing of the previous game's data survives.
+    resetSightings();
     editorTileIdCount = std::max(tileIdCount, 0);
-    firstSightingIndex = emptyIndex(editorTileIdCount);
-    allSightingIndex = emptyIndex(editorTileIdCount);
     screenLabels.clear();
     screenNames.clear();
-    firstSightings.clear();
-    allSightings.clear();
-    frameNewTiles.clear();
-    frameAllTiles.clear();
     editFolder = gCartridge ? gCartridge->getEditFolder() : std::string();
     editorChrRam = gCartridge && gCartridge->chrBanks == 0;
-    editorRecordingStopped = !makeEditFolder(editFolder);
-
-    if (!editorRecordingStopped) {
-        std::ifstream list(editFolder + "screen.dat", std::ios::binary);
-        std::string line;
-        while (std::getline(list, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::vector<std::string> fields = splitString(line, ';');
-            if (fields.size() != 2 || !isScreenName(fields[0])) continue;
-            const int32_t screen = static_cast<int32_t>(screenNames.size());
-            screenNames.push_back(fields[0]);
-            screenLabels.push_back(fields[1]);
-            loadSightings(editFolder + fields[0] + ".dat", screen, editorChrRam, editorTileIdCount, firstSightings,
-                          firstSightingIndex.get());
-            loadSightings(editFolder + fields[0] + "_a.dat", screen, editorChrRam, editorTileIdCount, allSightings,
-                          allSightingIndex.get());
-        }
+    // Reading makes no folder (the first screen written does): a game run without
+    // recording, or a tool, leaves no trace.
+    std::error_code ec;
+    const std::filesystem::path game = std::filesystem::path(editFolder).parent_path();
+    editorRecordingStopped = editFolder.empty() ||
+                             (std::filesystem::exists(game, ec) && !std::filesystem::is_directory(game, ec));
+    if (editorRecordingStopped) return;
+    std::ifstream list(editFolder + "screen.dat", std::ios::binary);
+    if (!list) return;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> fields = splitString(line, ';');
+        if (fields.size() != 2 || !isScreenName(fields[0])) continue;
+        const int32_t screen = static_cast<int32_t>(screenNames.size());
+        screenNames.push_back(fields[0]);
+        screenLabels.push_back(fields[1]);
+        loadSightings(editFolder + fields[0] + ".dat", screen, editorChrRam, editorTileIdCount, firstSightings,
+                      firstSightingIndex.get());
+        loadSightings(editFolder + fields[0] + "_a.dat", screen, editorChrRam, editorTileIdCount, allSightings,
+                      allSightingIndex.get());
     }
-    // Also after a failed load: the page must not keep showing the previous game's screens.
     if (packEditorRefresh) packEditorRefresh();
 }
 

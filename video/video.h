@@ -182,6 +182,7 @@ public:
     bool converterRunning = false;                      // under pendingConversionsLock
     std::thread converter;
     uint32_t captureCount = 0;                          // numbers the intermediate files
+    uint32_t continuousCountedFrame = UINT32_MAX;       // the PPU frame continuous capture counted last
     void captureScreen(bool resample);
     void saveScreenImage(const std::string& path, bool resample);
     void convertScreenImages();

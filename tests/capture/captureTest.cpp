@@ -112,6 +112,11 @@ protected:
         coreFixture::TearDown();
     }
     std::string screenFolder() const { return folder.path + "/screen"; }
+    // The window stands in for the game window of a session.
+    void show(const patternWindow& window) {
+        v->window = window.window;
+        v->windowOpen = true;
+    }
 
     // Each output pixel of a resampled capture is the window pixel its maps name.
     void expectResampled(const decodedImage& image, int w, int h) {
@@ -134,6 +139,7 @@ bool capture::videoReady = false;
 TEST_F(capture, aSingleCaptureIsTheWindowUprightAndUnshearedAtItsOwnSize) {
     patternWindow window(301, 200);  // 3 x 301 bytes is no multiple of 4
     ASSERT_TRUE(window.ok()) << SDL_GetError();
+    show(window);
     v->singleCaptureRequest = true;
     v->runFrameTriggers();
     EXPECT_FALSE(v->singleCaptureRequest);
@@ -159,6 +165,7 @@ TEST_F(capture, continuousCaptureTakesEveryNthFrameAt256x240) {
         fs::remove_all(screenFolder());
         patternWindow window(w, h);
         ASSERT_TRUE(window.ok()) << SDL_GetError();
+        show(window);
         v->continuousCapture = true;
         v->continuousFrameCount = 0;
         v->captureRate = 3;
@@ -180,6 +187,7 @@ TEST_F(capture, continuousCaptureTakesEveryNthFrameAt256x240) {
 TEST_F(capture, everyQueuedCaptureBecomesAPngBeforeVideoIsGone) {
     patternWindow window(64, 48);
     ASSERT_TRUE(window.ok()) << SDL_GetError();
+    show(window);
     fs::create_directory(screenFolder());
     const int shots = 40;
     for (int i = 0; i < shots; ++i) v->saveScreenImage(screenFolder() + "/shot" + std::to_string(i) + ".png", i % 2);
@@ -201,6 +209,7 @@ TEST_F(capture, everyQueuedCaptureBecomesAPngBeforeVideoIsGone) {
 TEST_F(capture, twoCapturesOfOnePausedFrameKeepTheirOwnBitmaps) {
     patternWindow window(64, 48);
     ASSERT_TRUE(window.ok()) << SDL_GetError();
+    show(window);
     v->converterRunning = true;  // as if a converter were busy: both stay queued
     v->captureScreen(false);
     v->captureScreen(false);
@@ -223,6 +232,7 @@ TEST_F(capture, aRecordedScreenGetsItsImageAt256x240) {
     v->loadEditorData();
     patternWindow window(512, 480);
     ASSERT_TRUE(window.ok()) << SDL_GetError();
+    show(window);
     screenTile tile;
     tile.tileId = 3;
     v->frameNewTiles = {tile};
@@ -236,8 +246,9 @@ TEST_F(capture, aRecordedScreenGetsItsImageAt256x240) {
     expectResampled(decode(edit + v->screenNames[0] + ".png"), 512, 480);
 }
 
-TEST_F(capture, withoutAWindowNothingHappens) {
-    ASSERT_EQ(SDL_GL_GetCurrentWindow(), nullptr);
+TEST_F(capture, withoutAGameWindowNothingHappens) {
+    patternWindow window(64, 48);  // current, but no session opened it
+    ASSERT_TRUE(window.ok()) << SDL_GetError();
     v->singleCaptureRequest = true;
     v->runFrameTriggers();
     EXPECT_FALSE(v->singleCaptureRequest);

@@ -142,11 +142,12 @@ TEST_F(editorData, recordedScreensLoadBackAsTheyWereRecorded) {
         SCOPED_TRACE(chrBanks ? "CHR ROM" : "CHR RAM");
         fs::remove_all(program + "/edit");
         startGame(chrBanks);
-        EXPECT_TRUE(fs::is_directory(program + "/edit/game"));  // "edit" made first
+        EXPECT_FALSE(fs::exists(program + "/edit"));  // reading makes no folder
         const screenTile a = tile(1, 37, makePaletteKey(22, 39, 15), 120, 48, 0x11);
         const screenTile b = tile(0, 5, makePaletteKey(1, 2, 3), 200, 16, 0x22);
         const screenTile c = tile(1, 37, makePaletteKey(22, 39, 16), -3, 8, 0x33);
         recordFrame(21, {a, b}, {a, b});
+        EXPECT_TRUE(fs::is_directory(program + "/edit/game"));  // "edit" made first
         recordFrame(4711, {c}, {c, a});
         ASSERT_EQ(v->screenNames.size(), 2u);
         const std::string second = v->screenNames[1];
@@ -177,7 +178,7 @@ TEST_F(editorData, recordedScreensLoadBackAsTheyWereRecorded) {
 }
 
 TEST_F(editorData, skipsMalformedLinesAndNamesThatLeaveTheFolder) {
-    startGame(1);
+    fs::create_directories(program + "/edit/game");
     const std::string good = "20240101120000X0000000000001";
     writeText(editFile("screen.dat"),
               "../../evil;label\r\n" + good + ";Title screen\r\n" + "20240101120000X0000000000002;a;b\n" +
@@ -230,22 +231,29 @@ TEST_F(editorData, anotherGamesDataIsNeitherKeptNorWrittenInto) {
     EXPECT_TRUE(v->screenNames.empty());
     EXPECT_TRUE(v->firstSightings.empty());
     EXPECT_EQ(v->firstSightingIndex[1023], -1);
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(refreshes, 0);  // no screen list was read
 }
 
 TEST_F(editorData, anUnwritableEditFolderStopsRecordingForTheGame) {
     writeText(program + "/edit", "a file where the folder should be");
     startGame(1);
-    EXPECT_TRUE(v->editorRecordingStopped);
     for (uint32_t frame = 30; frame < 35; ++frame) recordFrame(frame, {tile(1, 3, 7, 8, 8)}, {tile(1, 3, 7, 8, 8)});
+    EXPECT_TRUE(v->editorRecordingStopped);
     EXPECT_TRUE(v->screenNames.empty());
     EXPECT_TRUE(v->firstSightings.empty());
 
-    // The folder exists but its screen list cannot be replaced: the first failure stops it.
+    // The game's own folder is a file: nothing is read, and nothing will be written.
     fs::remove(program + "/edit");
+    fs::create_directory(program + "/edit");
+    writeText(program + "/edit/game", "");
+    startGame(1);
+    EXPECT_TRUE(v->editorRecordingStopped);
+
+    // The folder exists but its screen list cannot be replaced: the first failure stops it.
+    fs::remove_all(program + "/edit");
     startGame(1);
     ASSERT_FALSE(v->editorRecordingStopped);
-    fs::create_directory(editFile("screen.dat.tmp"));
+    fs::create_directories(editFile("screen.dat.tmp"));
     recordFrame(40, {tile(1, 3, 7, 8, 8)}, {tile(1, 3, 7, 8, 8)});
     EXPECT_TRUE(v->editorRecordingStopped);
     recordFrame(41, {tile(1, 4, 7, 8, 8)}, {tile(1, 4, 7, 8, 8)});
