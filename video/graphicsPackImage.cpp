@@ -8,18 +8,6 @@ namespace {
 // Larger images are refused: an atlas never needs them and their sizes would overflow.
 constexpr int maxImageSide = 16384;
 
-// The file a pack image names inside the pack folder, where a backslash separates
-// folders as in packs made elsewhere; empty for a name that would leave the folder.
-std::string packImagePath(const std::string& packFolder, const std::string& fileName) {
-    std::string relative = fileName;
-    for (char& c : relative)
-        if (c == '\\') c = '/';
-    if (relative.empty() || relative[0] == '/') return "";
-    for (const std::string& element : splitString(relative, '/'))
-        if (element == "..") return "";
-    return packFolder + "/" + relative;
-}
-
 // Decodes any image SDL_image reads into words R<<24 | G<<16 | B<<8 | A, top row first.
 bool decodeImage(const std::string& path, packImage& image, std::vector<uint32_t>& pixels) {
     SDL_Surface* decoded = IMG_Load(path.c_str());
@@ -52,7 +40,7 @@ void video::addPackImage(const std::string& fileName) {
     packImage image;
     image.fileName = fileName;
     std::vector<uint32_t> pixels;
-    const std::string path = packImagePath(packFolder, fileName);
+    const std::string path = packFilePath(packFolder, fileName);
     if (path.empty() || !decodeImage(path, image, pixels)) {
         image.width = 0;
         image.height = 0;
