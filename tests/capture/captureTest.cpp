@@ -23,11 +23,15 @@ uint32_t patternColour(int x, int y) {
     return r << 16 | g << 8 | b;
 }
 
+// Right of the test run's 1280-pixel-wide screen, so the window covers no other test's
+// window; its back buffer is what is read, never the screen.
+constexpr int offScreen = 1400;
+
 // A shown GL window of the test's own whose back buffer holds the test pattern.
 class patternWindow {
 public:
     patternWindow(int width, int height) : w(width), h(height) {
-        window = SDL_CreateWindow("capture test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+        window = SDL_CreateWindow("capture test", offScreen, 0, w, h,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (window) context = SDL_GL_CreateContext(window);
         if (!context) return;

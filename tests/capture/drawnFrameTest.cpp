@@ -34,6 +34,12 @@ protected:
         stepTo(0, 0);
         stepTo(240, 0);
     }
+    // The game window moves off the screen, where it covers no other test's window; its
+    // back buffer is what is read.
+    void openOffScreen() {
+        openSession();
+        if (v->window) SDL_SetWindowPosition(v->window, 1400, 0);
+    }
     std::vector<std::string> screenshots() const {
         std::vector<std::string> found;
         std::error_code ec;
@@ -48,7 +54,7 @@ TEST_F(drawnFrame, aSingleCaptureDecodesToTheWindowsPixels) {
     v->customWidth = 301;
     v->customHeight = 200;
     v->recordMode = 2;
-    openSession();
+    openOffScreen();
     renderFrame();
     v->singleCaptureRequest = true;
     v->drawFrame();
@@ -82,7 +88,7 @@ TEST_F(drawnFrame, aSingleCaptureDecodesToTheWindowsPixels) {
 
 TEST_F(drawnFrame, aPausedFrameDrawnAgainIsCapturedAndRecordedOnce) {
     v->recordMode = 0;
-    openSession();
+    openOffScreen();
     p->frameCounter = 30;  // past the first frames, which record nothing
     renderFrame();
     ASSERT_FALSE(v->frameNewTiles.empty());
