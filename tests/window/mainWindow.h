@@ -1,4 +1,5 @@
 #pragma once
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
