@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,6 +23,8 @@
 class mainWindowTest : public ::testing::Test {
 public:
     void SetUp() override {
+        // The program folder holds the shaders, as the program's own does.
+        std::filesystem::copy(MIRVO_SHADERS, folder.file("shader"));
         ASSERT_TRUE(createProgramObjects(folder.path)) << SDL_GetError();
         openWindow();
     }
