@@ -95,7 +95,7 @@ TEST_F(startGameTest, aRomThatDoesNotLoadStartsNoGameAndOpensNoWindow) {
 // file holds the new binding.
 TEST_F(startGameTest, theWindowIsServedDuringTheGameAndASecondPressEndsIt) {
     const int32_t newKey = SDL_SCANCODE_K;
-    bool inGame = false, ppuCaughtUp = false, apuCaughtUp = false;
+    bool inGame = false, ppuCaughtUp = false, apuCaughtUp = false, controlsAsBefore = false;
     video.actions[3] = [&] {
         atNextService([&] {
             inGame = gGameSession && gGameSession->running;
@@ -105,6 +105,10 @@ TEST_F(startGameTest, theWindowIsServedDuringTheGameAndASecondPressEndsIt) {
             gPpu->sync();
             ppuCaughtUp = gPpu->dotCounter == dots;
             apuCaughtUp = gApu->cycles == gApu->pendingTarget;
+            // The button keeps its label and nothing on the settings pages is disabled.
+            controlsAsBefore = frame->startGameButton->GetLabel() == "Start game";
+            for (wxWindow* page : {frame->generalPage, frame->inputPage, frame->videoPage, frame->audioPage})
+                for (wxWindow* control : page->GetChildren()) controlsAsBefore &= control->IsEnabled();
             wxChoice* choice = frame->pad1AChoice;
             for (unsigned item = 0; item < choice->GetCount(); ++item)
                 if (*static_cast<int32_t*>(choice->GetClientData(item)) == newKey) choice->SetSelection(item);
@@ -121,8 +125,7 @@ TEST_F(startGameTest, theWindowIsServedDuringTheGameAndASecondPressEndsIt) {
     EXPECT_TRUE(apuCaughtUp);
     EXPECT_GT(servedAtFrame, 3);
     EXPECT_EQ(gInput->bindings[0].scancode, newKey);
-    EXPECT_EQ(toBytes(frame->startGameButton->GetLabel()), "Start game");
-    EXPECT_TRUE(frame->startGameButton->IsEnabled());
+    EXPECT_TRUE(controlsAsBefore);
     // Every frame increments $6000: the battery file holds the game's PRG RAM.
     ASSERT_TRUE(std::filesystem::exists(batteryPath));
     EXPECT_EQ(std::filesystem::file_size(batteryPath), 8192u);
