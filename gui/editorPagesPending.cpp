@@ -4,6 +4,7 @@
 
 // Graphics Pack Editor page
 
+void fraMirvoImp::refreshPackEditor() {}
 void fraMirvoImp::onLoadPackData(wxCommandEvent& event) {}
 void fraMirvoImp::onSavePackData(wxCommandEvent& event) {}
 void fraMirvoImp::onPackScale(wxCommandEvent& event) {}
@@ -17,7 +18,6 @@ void fraMirvoImp::onRemoveImage(wxCommandEvent& event) {}
 void fraMirvoImp::onConfirmSelection(wxCommandEvent& event) {}
 void fraMirvoImp::onCancelSelection(wxCommandEvent& event) {}
 void fraMirvoImp::onAutoGenerate(wxCommandEvent& event) {}
-void fraMirvoImp::onBatchMapping(wxCommandEvent& event) {}
 void fraMirvoImp::onMapDarkPalette(wxCommandEvent& event) {}
 void fraMirvoImp::onCustomizePalette(wxCommandEvent& event) {}
 void fraMirvoImp::onImageClick(wxMouseEvent& event) {}

@@ -43,6 +43,8 @@ public:
     void showInputSettings();
     // Video page
     void showVideoSettings();
+    // Graphics Pack Editor page
+    void refreshPackEditor();
 
     // Shared by the pages
     // The General page's ROM path as bytes, made absolute.
