@@ -1,5 +1,7 @@
 #include "gui/generated/batchMap.h"
 
+#include <algorithm>
+
 #include "gui/generated/controlBoxes.h"
 #include "gui/layoutMinimum.h"
 
@@ -7,7 +9,7 @@ using namespace controlBoxes;
 
 namespace {
 
-// Texts of this width line the three lists up.
+// Texts at least this wide line the three lists up; a longer one keeps its whole text.
 constexpr int listLabelWidth = 130;
 
 wxListBox* addList(wxWindow* parent, wxSizer* row) {
@@ -19,7 +21,7 @@ wxListBox* addList(wxWindow* parent, wxSizer* row) {
 
 wxStaticText* addListLabel(wxWindow* parent, wxSizer* row, const wxString& text) {
     wxStaticText* label = addLabel(parent, row, text);
-    label->SetMinSize(wxSize(listLabelWidth, -1));
+    label->SetMinSize(wxSize(std::max(listLabelWidth, label->GetBestSize().x), -1));
     return label;
 }
 
