@@ -1,16 +1,16 @@
 #include "gui/batchMapImp.h"
 
-#include <limits>
-
 #include <wx/dcclient.h>
-#include <wx/log.h>
 
 #include "app/strings.h"
 #include "gui/batchMapping.h"
 #include "gui/fieldText.h"
 #include "gui/fraMirvoImp.h"
-#include "gui/packEditorGeometry.h"
+#include "gui/packEditorDrawing.h"
+#include "gui/packEditorFiles.h"
+#include "gui/packEditorLists.h"
 #include "gui/packImageCopy.h"
+#include "video/graphicsPackLines.h"
 #include "video/palettes.h"
 #include "video/video.h"
 
@@ -20,22 +20,13 @@ const tileListItem& itemAt(const wxListBox* list, int entry) {
     return *static_cast<const tileListItem*>(list->GetClientData(static_cast<unsigned>(entry)));
 }
 
-// An image the pack or the editor data names; invalid when it cannot be read.
-wxImage readImage(const std::string& path) {
-    wxImage image;
-    wxLogNull quiet;  // a missing file shows an empty panel, not a message box
-    if (!path.empty()) image.LoadFile(fromBytes(path), wxBITMAP_TYPE_ANY);
-    return image;
-}
-
 wxImage readPackImage(int index) {
     if (index < 0 || size_t(index) >= gVideo->packImages.size()) return wxImage();
-    return readImage(packFilePath(gVideo->packFolder, gVideo->packImages[size_t(index)].fileName));
+    return readImageQuietly(packFilePath(gVideo->packFolder, gVideo->packImages[size_t(index)].fileName));
 }
 
-// The pack waits to be saved.
 void packEdited() {
-    if (gMainFrame) gMainFrame->graphicsPackModified = true;
+    if (gMainFrame) gMainFrame->packEdited();
 }
 
 void paintPanel(wxPanel* panel, const wxBitmap& shown) {
@@ -57,9 +48,7 @@ batchMapImp::batchMapImp()
 int batchMapImp::tileSide() const { return 8 * gVideo->packScale; }
 
 bool batchMapImp::typedLocation(int32_t& x, int32_t& y) const {
-    constexpr int32_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
-    return readFieldNumber(locationXText->GetValue(), low, high, x) &&
-           readFieldNumber(locationYText->GetValue(), low, high, y);
+    return parseLeadingInt(toBytes(locationXText->GetValue()), x) && parseLeadingInt(toBytes(locationYText->GetValue()), y);
 }
 
 void batchMapImp::onSourceImage(wxCommandEvent&) {
@@ -69,7 +58,7 @@ void batchMapImp::onSourceImage(wxCommandEvent&) {
     refreshSourcePanel();
     const int image = sourceImageChoice->GetSelection();
     firstTileItems = image == wxNOT_FOUND ? std::vector<tileListItem>() : imageMappingItems(*gVideo, image);
-    for (tileListItem& item : firstTileItems) firstTileList->Append(mappingItemText(item), &item);
+    for (tileListItem& item : firstTileItems) firstTileList->Append(fromBytes(mappingItemText(item)), &item);
 }
 
 void batchMapImp::onFirstTile(wxCommandEvent&) {
@@ -81,9 +70,9 @@ void batchMapImp::onFirstTile(wxCommandEvent&) {
     const tileListItem& first = itemAt(firstTileList, selected);
     for (unsigned entry = unsigned(selected) + 1; entry < firstTileList->GetCount(); ++entry) {
         auto* item = static_cast<tileListItem*>(firstTileList->GetClientData(entry));
-        if (item->paletteKey == first.paletteKey) lastTileList->Append(fieldNumberText(item->tileId), item);
+        if (item->paletteKey == first.paletteKey) lastTileList->Append(fromBytes(pageNumberText(item->tileId)), item);
     }
-    paletteItems = sightingItems(*gVideo, first.tileId);
+    paletteItems = firstSightingItems(*gVideo, first.tileId);
     for (tileListItem& item : paletteItems) paletteList->Append(formatPaletteKey(item.paletteKey), &item);
 }
 
@@ -97,7 +86,7 @@ void batchMapImp::onPalette(wxCommandEvent&) {
     const tileListItem& sighting = itemAt(paletteList, selected);
     wxImage screen;
     if (sighting.sourceIndex >= 0 && size_t(sighting.sourceIndex) < gVideo->screenNames.size())
-        screen = readImage(gVideo->editFolder + gVideo->screenNames[size_t(sighting.sourceIndex)] + ".png");
+        screen = readImageQuietly(gVideo->editFolder + gVideo->screenNames[size_t(sighting.sourceIndex)] + ".png");
     // The sighting's place on the 256 x 240 screen, in the recorded picture's pixels.
     const int64_t width = screen.IsOk() ? screen.GetWidth() : 0, height = screen.IsOk() ? screen.GetHeight() : 0;
     const auto across = [&](int64_t x) { return static_cast<int>(x * width / 256); };
@@ -119,7 +108,7 @@ void batchMapImp::onTargetFilePicked(wxFileDirPickerEvent& event) {
 void batchMapImp::onAddMappings(wxCommandEvent&) {
     int32_t x, y;
     float percent;
-    if (!typedLocation(x, y) || !readFieldFraction(brightnessPercentText->GetValue(), percent)) return;
+    if (!typedLocation(x, y) || !parseLeadingFloat(toBytes(brightnessPercentText->GetValue()), percent)) return;
     const int first = firstTileList->GetSelection(), last = lastTileList->GetSelection();
     const int palette = paletteList->GetSelection(), target = targetImageChoice->GetSelection();
     if (sourceImageChoice->GetSelection() == wxNOT_FOUND || first == wxNOT_FOUND || last == wxNOT_FOUND ||
@@ -135,14 +124,12 @@ void batchMapImp::onCancel(wxCommandEvent&) { EndModal(0); }
 
 void batchMapImp::onTargetClick(wxMouseEvent& event) {
     if (targetImageWidth <= 0 || targetImageHeight <= 0) return;
-    wxPoint pixel;
-    if (!panelToImagePixel(event.GetPosition(), targetPanel->GetSize(), wxSize(targetImageWidth, targetImageHeight),
-                           pixel))
+    wxPoint at;
+    if (!snapImageClick(targetPanel->GetSize(), wxSize(targetImageWidth, targetImageHeight), gVideo->packScale,
+                        event.GetPosition(), at))
         return;
-    const int32_t x = snapToTile(pixel.x, gVideo->packScale), y = snapToTile(pixel.y, gVideo->packScale);
-    if (x >= targetImageWidth || y >= targetImageHeight) return;
-    locationXText->ChangeValue(fieldNumberText(x));
-    locationYText->ChangeValue(fieldNumberText(y));
+    locationXText->ChangeValue(fromBytes(pageNumberText(at.x)));
+    locationYText->ChangeValue(fromBytes(pageNumberText(at.y)));
     refreshTargetPanel();
 }
 
@@ -176,7 +163,20 @@ void batchMapImp::showSourceImage(const wxImage& image, const std::vector<wxRect
 }
 
 void batchMapImp::showImage(wxPanel* panel, wxBitmap& shown, const wxImage& image, const std::vector<wxRect>& tiles) {
-    const wxImage fitted = fittedWithOutlines(image, panel->GetSize(), tiles);
+    wxImage fitted = fitImage(image, panel->GetSize());
+    if (fitted.IsOk()) {
+        if (!fitted.HasAlpha()) fitted.InitAlpha();
+        const int64_t width = fitted.GetWidth(), height = fitted.GetHeight();
+        const int64_t imageWidth = image.GetWidth(), imageHeight = image.GetHeight();
+        for (const wxRect& tile : tiles) {
+            if (tile.width <= 0 || tile.height <= 0) continue;
+            // In 64 bits until it is known to lie inside: a typed position may be any number.
+            const int64_t left = width * tile.x / imageWidth, top = height * tile.y / imageHeight;
+            const int64_t across = width * tile.width / imageWidth, down = height * tile.height / imageHeight;
+            if (left + across >= width || top + down >= height || left + across < 0 || top + down < 0) continue;
+            drawOutline(fitted, int(left), int(top), int(across), int(down), {*wxWHITE, *wxBLACK});
+        }
+    }
     shown = fitted.IsOk() ? wxBitmap(fitted) : wxBitmap();
     panel->Refresh();
 }

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include <wx/string.h>
-
 #include "gui/tileListItem.h"
+#include "video/tileTypes.h"
 
 class video;
 
@@ -14,18 +14,18 @@ class video;
 // group's order.
 std::vector<tileListItem> imageMappingItems(const video& v, int32_t image);
 // The first sightings of a tile id in their order, as items of that tile id.
-std::vector<tileListItem> sightingItems(const video& v, int32_t tileId);
-// A mapping's entry in the tile lists: tile id, palette key, brightness in per cent
-// ("18,0f,16,30,100%").
-wxString mappingItemText(const tileListItem& item);
+std::vector<tileListItem> firstSightingItems(const video& v, int32_t tileId);
+// A mapping's entry in the first-tile list: tile id, palette key, brightness in per
+// cent ("18,0f,16,30,100%").
+std::string mappingItemText(const tileListItem& item);
 
 struct batchRequest {
-    tileListItem first;    // the first tile, a mapping of the source image
-    tileListItem last;     // the last tile
-    uint32_t paletteKey;   // the new palette
-    int32_t targetImage;   // index in packImages
-    int32_t x, y;          // the new position of the first tile
-    float brightness;      // 1.0 = full
+    tileListItem first;   // the first tile, a mapping of the source image
+    tileListItem last;    // the last tile
+    paletteKey key;       // the new palette
+    int32_t targetImage;  // index in packImages
+    int32_t x, y;         // the new position of the first tile
+    float brightness;     // 1.0 = full
 };
 
 // For every tile id from the first to the last: a mapping in the new palette at the

@@ -1,10 +1,9 @@
 #include "gui/fieldText.h"
 
-#include <charconv>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/strings.h"
-#include "video/graphicsPackLines.h"
 
 std::string toBytes(const wxString& text) { return text.utf8_string(); }
 
@@ -17,16 +16,11 @@ bool readFieldNumber(const wxString& text, int32_t low, int32_t high, int32_t& v
     return true;
 }
 
-wxString fieldNumberText(int32_t value) { return fieldNumberText(static_cast<double>(value)); }
-
-// As "%Lg" writes it in the C locale, whatever locale the toolkit has set.
-wxString fieldNumberText(double value) {
-    char text[64];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    return wxString(text, static_cast<size_t>(end.ptr - text));
+wxString fieldNumberText(int32_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%Lg", static_cast<long double>(value));
+    return text;
 }
-
-bool readFieldFraction(const wxString& text, float& value) { return parseLeadingFloat(toBytes(text), value); }
 
 std::string absolutePath(const std::string& path) {
     if (path.empty()) return path;

@@ -15,11 +15,6 @@ bool readFieldNumber(const wxString& text, int32_t low, int32_t high, int32_t& v
 // A settings number as its field shows it: "%Lg", so whole numbers below a million are
 // plain digits.
 wxString fieldNumberText(int32_t value);
-// A fraction the same way ("%Lg", six significant digits): 0.75 x 100 shows as 75.
-wxString fieldNumberText(double value);
-// A decimal fraction typed into a field (a brightness): its leading number, if finite.
-// False, with value untouched, for anything else.
-bool readFieldFraction(const wxString& text, float& value);
 
 // The path made absolute against the current folder, so every folder derived from it
 // names the same place later; an empty path stays empty.

@@ -20,6 +20,7 @@
 #include "core/ppu.h"
 #include "core/sessionLinks.h"
 #include "gui/fieldText.h"
+#include "video/video.h"
 
 fraMirvoImp* gMainFrame = nullptr;
 
@@ -87,11 +88,20 @@ wxString packEditsQuestion(bool graphics, bool audio) {
     return packs + " changes that are not saved. Save them before going on?";
 }
 
+// A game's end and a load of the editor data show on the graphics pack editor page.
+void refreshPackEditor() {
+    if (gMainFrame) gMainFrame->refreshPackEditor();
+}
+
 // Only the window's own links: another object's are not the window's to clear.
-void connectWindowLinks() { gSessionLinks.serveWindowEvents = serveWindowEvents; }
+void connectWindowLinks() {
+    gSessionLinks.serveWindowEvents = serveWindowEvents;
+    if (gVideo) gVideo->packEditorRefresh = refreshPackEditor;
+}
 
 void disconnectWindowLinks() {
     if (gSessionLinks.serveWindowEvents == serveWindowEvents) gSessionLinks.serveWindowEvents = nullptr;
+    if (gVideo && gVideo->packEditorRefresh == refreshPackEditor) gVideo->packEditorRefresh = nullptr;
 }
 
 }  // namespace

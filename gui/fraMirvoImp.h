@@ -43,8 +43,6 @@ public:
     void showInputSettings();
     // Video page
     void showVideoSettings();
-    // Graphics Pack Editor page
-    void refreshPackEditor();
 
     // Shared by the pages
     // The General page's ROM path as bytes, made absolute.
@@ -54,6 +52,26 @@ public:
     bool settlePackEdits();
     bool saveGraphicsPack();
     bool saveAudioPack();
+
+    // Graphics Pack Editor page: gui/pageGraphicsPack.cpp; its mapping buttons in
+    // gui/tileMapping.cpp and gui/autoGenerate.cpp
+    void refreshPackEditor();
+    void showScreenShot();
+    void fitScreenShot();
+    void fillTileList();
+    void showSelectedImage();
+    void renderSelectedImage();
+    void paintSelectedImage();
+    // "All" is chosen in the "Screen shot" choice (or nothing is).
+    bool packEditorAllMode() const;
+    // The selected entries of tileList, ascending, and an entry's item (null if none).
+    std::vector<int> selectedTileEntries() const;
+    const tileListItem* tileItemAt(int entry) const;
+    // After every change to the pack model: it is unsaved, and a running game's tile
+    // cache forgets what it took from the pack.
+    void packEdited();
+    wxBitmap tilePreviewBitmap;     // the first selected tile enlarged, as tilePreviewPanel shows it
+    bool imagePanelCleared = true;  // imagePanel shows nothing, not selectedImageBitmap
 
 protected:
     // General, Input, Video and Audio pages: gui/pageSettings.cpp
@@ -95,7 +113,8 @@ protected:
     void onChrRamNoMatch(wxCommandEvent& event) override;
     void onUseAudioPack(wxCommandEvent& event) override;
 
-    // Graphics Pack Editor page: gui/editorPagesPending.cpp until its own file
+    // Graphics Pack Editor page; "Batch mapping" in gui/pageBatchMapping.cpp,
+    // "Customize palette" in gui/editorPagesPending.cpp until its dialog comes
     void onLoadPackData(wxCommandEvent& event) override;
     void onSavePackData(wxCommandEvent& event) override;
     void onPackScale(wxCommandEvent& event) override;
@@ -113,6 +132,9 @@ protected:
     void onMapDarkPalette(wxCommandEvent& event) override;
     void onCustomizePalette(wxCommandEvent& event) override;
     void onImageClick(wxMouseEvent& event) override;
+    void onScreenShotPaint(wxPaintEvent& event) override;
+    void onTilePreviewPaint(wxPaintEvent& event) override;
+    void onImagePaint(wxPaintEvent& event) override;
 
     // Audio Pack Editor page: gui/editorPagesPending.cpp until its own file
     void onLoadAudioPack(wxCommandEvent& event) override;

@@ -215,13 +215,15 @@ TEST_F(chrRomPack, pickedFilesJoinThePackWithoutReplacingAnyOtherFile) {
     std::filesystem::create_directories(picked);
     writeImage(picked + "/new.png", wxSize(24, 16), *wxCYAN);
     writeImage(picked + "/b.png", wxSize(16, 16), *wxRED);
+    writeImage(picked + "/c.png", wxSize(32, 32), *wxRED);
     writeFileBytes(picked + "/notes.png", {'n', 'o', 't', 'e', 's'});
     const std::string packB = readText(packFolder + "/b.png");
     const pickCase cases[] = {
         {"a new name", picked + "/new.png", "new.png", wxSize(24, 16)},
-        {"the name of another file of the pack", picked + "/b.png", "b-2.png", wxSize(16, 16)},
-        {"that name again", picked + "/b.png", "b-3.png", wxSize(16, 16)},
+        {"the name of another picture of the pack", picked + "/b.png", "b_2.png", wxSize(16, 16)},
+        {"that name again", picked + "/b.png", "b_3.png", wxSize(16, 16)},
         {"the pack's own file", packFolder + "/a.png", "a.png", wxSize(64, 64)},
+        {"the same picture as the pack's file of that name", picked + "/c.png", "c.png", wxSize(32, 32)},
         {"a file that is no image", picked + "/notes.png", "", wxSize()},
     };
     const int result = runDialog([&](batchMapImp& dialog) {
@@ -248,7 +250,7 @@ TEST_F(chrRomPack, pickedFilesJoinThePackWithoutReplacingAnyOtherFile) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readText(packFolder + "/b.png"), packB) << "the pack's b.png was replaced";
     EXPECT_FALSE(std::filesystem::exists(packFolder + "/notes.png"));
-    EXPECT_EQ(gVideo->packImages.size(), 7u) << "Cancel takes back no image";
+    EXPECT_EQ(gVideo->packImages.size(), 8u) << "Cancel takes back no image";
     EXPECT_TRUE(frame->graphicsPackModified);
 
     const int closed = runDialog([&](batchMapImp& dialog) { dialog.Close(); });
