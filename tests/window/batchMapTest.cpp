@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/window/batchMapPack.h"
@@ -150,6 +151,7 @@ struct addCase {
     const char *x, *y, *brightness;
     int result;  // 0: "Add mappings" did nothing, "Cancel" closed the dialog
     std::vector<std::pair<int32_t, std::vector<mappingRow>>> changed;  // every other tile stays as it was
+    const char* pageEntry = nullptr;  // an entry of the refreshed page's tile list
 };
 
 TEST_F(chrRomPack, addMappingsCopiesTheRangeIntoTheNewPaletteImageAndPlace) {
@@ -158,7 +160,8 @@ TEST_F(chrRomPack, addMappingsCopiesTheRangeIntoTheNewPaletteImageAndPlace) {
          {{18, {{0, k1, 0, 0}, {1, k3, 16, 32}}},
           {19, {{0, k1, 16, 0}, {0, k2, 16, 16}, {1, k3, 32, 32}}},
           {20, {{1, k1, 0, 48, 0.75f}, {1, k3, 16, 80}}},  // its source mapping lies in b.png
-          {22, {{0, k1, 48, 0}, {1, k3, 64, 32}}}}},        // its mapping in that palette replaced
+          {22, {{0, k1, 48, 0}, {1, k3, 64, 32}}}},         // its mapping in that palette replaced
+         "18,0f,1a,2a->b.png,16,32,100%"},
         {"the first's own palette, at the first's place, into c.png at 50%", 0, 1, 0, 2, "0", "0", "50", 1,
          {{18, {{2, k1, 0, 0, 0.5f}}},
           {19, {{2, k1, 16, 0, 0.5f}, {0, k2, 16, 16}}},
@@ -179,6 +182,8 @@ TEST_F(chrRomPack, addMappingsCopiesTheRangeIntoTheNewPaletteImageAndPlace) {
         for (int32_t t : tiles) expected[t] = mappingsOf(t);
         for (const auto& change : c.changed) expected[change.first] = change.second;
         frame->graphicsPackModified = false;
+        frame->tileList->Clear();
+        frame->imageChoice->Clear();
         bool stayedOpen = false;
         const int result = runDialog([&](batchMapImp& dialog) {
             choose(dialog.sourceImageChoice, 0);
@@ -198,6 +203,13 @@ TEST_F(chrRomPack, addMappingsCopiesTheRangeIntoTheNewPaletteImageAndPlace) {
         for (int32_t t : tiles) EXPECT_EQ(mappingsOf(t), expected[t]) << "tile " << t;
         EXPECT_EQ(packGroup(22).defaultIndex, 0);
         EXPECT_EQ(frame->graphicsPackModified, c.result == 1);
+        // Only a result other than 0 refreshes the page.
+        EXPECT_EQ(frame->imageChoice->GetCount(), c.result == 1 ? gVideo->packImages.size() : 0u);
+        EXPECT_EQ(frame->tileList->IsEmpty(), c.result == 0);
+        if (c.pageEntry) {
+            const std::vector<std::string> page = entries(frame->tileList);
+            EXPECT_NE(std::find(page.begin(), page.end(), c.pageEntry), page.end()) << ::testing::PrintToString(page);
+        }
     }
 }
 
@@ -252,10 +264,12 @@ TEST_F(chrRomPack, pickedFilesJoinThePackWithoutReplacingAnyOtherFile) {
     EXPECT_FALSE(std::filesystem::exists(packFolder + "/notes.png"));
     EXPECT_EQ(gVideo->packImages.size(), 8u) << "Cancel takes back no image";
     EXPECT_TRUE(frame->graphicsPackModified);
+    EXPECT_EQ(frame->imageChoice->GetCount(), 0u) << "Cancel refreshed the page";
 
     const int closed = runDialog([&](batchMapImp& dialog) { dialog.Close(); });
     EXPECT_EQ(closed, wxID_CANCEL);
     EXPECT_NE(closed, 0);
+    EXPECT_EQ(frame->imageChoice->GetCount(), 8u) << "the close box did not refresh the page";
 }
 
 // On a CHR-RAM game a new mapping takes the source mapping's tile data, and a mapping
