@@ -101,7 +101,7 @@ void batchMapImp::onTargetFilePicked(wxFileDirPickerEvent& event) {
     if (!addPickedPackImage(*gVideo, toBytes(event.GetPath()), name)) return;
     packEdited();
     targetImageChoice->Append(fromBytes(name));
-    targetImageChoice->SetSelection(static_cast<int>(gVideo->packImages.size()) - 1);
+    targetImageChoice->SetSelection(static_cast<int>(targetImageChoice->GetCount()) - 1);
     refreshTargetPanel();
 }
 

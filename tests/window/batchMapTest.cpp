@@ -54,6 +54,10 @@ TEST_F(chrRomPack, listsFollowTheChoicesAndThePanelsShowThem) {
     gVideo->addPackImage("missing.png");  // an image whose file is gone: 0x0
     const int result = runDialog([&](batchMapImp& dialog) {
         EXPECT_EQ(frame->batchMapWindow, &dialog);
+        EXPECT_EQ(dialog.GetParent(), nullptr);
+        EXPECT_EQ(dialog.GetTitle(), "");
+        for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxCLOSE_BOX}) EXPECT_TRUE(dialog.HasFlag(flag)) << flag;
+        EXPECT_FALSE(dialog.HasFlag(wxRESIZE_BORDER));
         const std::vector<std::string> images = {"a.png", "b.png", "c.png", "missing.png"};
         EXPECT_EQ(entries(dialog.sourceImageChoice), images);
         EXPECT_EQ(entries(dialog.targetImageChoice), images);
