@@ -75,7 +75,6 @@ public:
     }
     void TearDown() override {
         hook.Unregister();
-        gSessionLinks.video = nullptr;
         mainWindowTest::TearDown();
     }
 
@@ -220,6 +219,7 @@ public:
     // the game goes; the game ends after it.
     void duringGame(const std::function<void()>& call) {
         scriptedVideo video;
+        sessionVideo* const realVideo = gSessionLinks.video;
         gSessionLinks.video = &video;
         video.actions[3] = [&] {
             frame->CallAfter([&] {
@@ -233,7 +233,7 @@ public:
             loop.Exit();
         });
         loop.Run();
-        gSessionLinks.video = nullptr;
+        gSessionLinks.video = realVideo;
     }
 
     countingHook hook;
