@@ -9,6 +9,7 @@
 #include "core/gameSession.h"
 #include "core/globals.h"
 #include "core/input.h"
+#include "gui/choiceSizing.h"
 #include "gui/fieldText.h"
 #include "gui/fraMirvoImp.h"
 #include "video/video.h"
@@ -92,6 +93,7 @@ void fraMirvoImp::fillKeyChoice(wxChoice* choice) {
         names.Add(fromBytes(name));
         values.push_back(&scancodeValues[s]);
     }
+    measureShownItemOnly(choice);
     choice->Append(names, values.data());
 }
 
