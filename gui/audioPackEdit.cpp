@@ -29,7 +29,8 @@ bool readFile(const std::string& path, std::string& bytes) {
     if (ec) return false;
     std::ifstream in(path, std::ios::binary);
     bytes.resize(static_cast<size_t>(size));
-    return in && in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) && in.gcount() == static_cast<std::streamsize>(size);
+    const auto length = static_cast<std::streamsize>(bytes.size());
+    return in && in.read(bytes.data(), length) && in.gcount() == length;
 }
 
 // The candidate names for a file, in order: its own, then "stem-2.ext", "stem-3.ext"...

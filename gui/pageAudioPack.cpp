@@ -22,6 +22,13 @@ ruleFields ruleControls(const fraMirvo& f) {
             toBytes(f.conditionsText->GetValue()), f.continueScanCheck->GetValue()};
 }
 
+// The row goes with its rule; the list may be shorter while a game start's reload waits
+// for the page to show it.
+int16_t removeRuleAndRow(wxListCtrl* list, int selected) {
+    if (selected < list->GetItemCount()) list->DeleteItem(selected);
+    return static_cast<int16_t>(removeSelectedRule(gAudio->rules, selected));
+}
+
 }  // namespace
 
 void fraMirvoImp::refreshRuleList() {
@@ -29,13 +36,16 @@ void fraMirvoImp::refreshRuleList() {
     for (size_t i = 0; i < gAudio->rules.size(); ++i) {
         const auto cells = ruleCells(gAudio->rules[i], gAudio->audioFiles);
         const long row = ruleList->InsertItem(static_cast<long>(i), fromBytes(cells[0]));
-        for (int column = 1; column < ruleColumnCount; ++column) ruleList->SetItem(row, column, fromBytes(cells[column]));
+        for (int column = 1; column < ruleColumnCount; ++column)
+            ruleList->SetItem(row, column, fromBytes(cells[column]));
     }
     audioFileChoice->Clear();
     audioFileChoice->Append("(No change)");
     audioFileChoice->Append("(Silence)");
     for (const std::string& name : gAudio->audioFiles) audioFileChoice->Append(fromBytes(name));
     audioFileChoice->SetSelection(wxNOT_FOUND);
+    // The choice is as wide as its longest file name.
+    audioPackPage->Layout();
     if (!ruleSelected(selectedRule)) return;
     // Shown as selected too, so the row "Modify" and "Delete" act on is the one marked.
     ruleList->SetItemState(selectedRule, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
@@ -100,7 +110,9 @@ void fraMirvoImp::onLoadAudioPack(wxCommandEvent& event) {
 }
 
 void fraMirvoImp::onSaveAudioPack(wxCommandEvent& event) {
-    showRuleMessage(saveAudioPack() ? "" : "The audio pack could not be saved: choose and load a game first.");
+    if (saveAudioPack()) showRuleMessage("");
+    else if (gAudio->packFolder().empty()) showRuleMessage("The audio pack could not be saved: no game is loaded.");
+    else showRuleMessage("The audio pack could not be saved in its pack folder.");
 }
 
 void fraMirvoImp::onRuleSelected(wxListEvent& event) {
@@ -131,14 +143,12 @@ void fraMirvoImp::onModifyRule(wxCommandEvent& event) {
         showRuleMessage(reason);
         return;
     }
-    ruleList->DeleteItem(selectedRule);
-    removeSelectedRule(gAudio->rules, selectedRule);
+    removeRuleAndRow(ruleList, selectedRule);
     insertRuleFromControls();
 }
 
 void fraMirvoImp::onDeleteRule(wxCommandEvent& event) {
     if (!ruleSelected(selectedRule)) return;
-    ruleList->DeleteItem(selectedRule);
-    selectedRule = static_cast<int16_t>(removeSelectedRule(gAudio->rules, selectedRule));
+    selectedRule = removeRuleAndRow(ruleList, selectedRule);
     markAudioPackEdited();
 }

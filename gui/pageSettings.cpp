@@ -71,6 +71,12 @@ void fraMirvoImp::onStartGame(wxCommandEvent& event) {
     }
     // Starting reloads both packs from their files.
     if (!settlePackEdits()) return;
+    // The start reloads the audio pack: the editor shows it from the game's first
+    // service of the window, its old selection gone with the old lists.
+    CallAfter([this] {
+        selectedRule = -1;
+        refreshRuleList();
+    });
     gCartridge->loadRom(pickedRomPath());
     playGame();
     if (closeAfterGame) Destroy();

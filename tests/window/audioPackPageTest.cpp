@@ -1,6 +1,7 @@
 // The Audio Pack Editor page through its controls: typed fields, chosen items and the
 // buttons' own events, checked in gAudio's lists, the rule list's cells and the files.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,8 @@ TEST_F(audioPackPageTest, rulesAreAddedByPriorityModifiedAndDeletedThroughTheCon
     EXPECT_EQ(frame->playTypeRadioBox->GetSelection(), 1);
 
     // "Modify" with an entry that makes no rule keeps the rule and says why.
-    for (const ruleEntry& bad : {ruleEntry{40, "zz"}, ruleEntry{40, ""}, ruleEntry{40, "7f1", "", "", "A1==$1,A2==$2"}}) {
+    const ruleEntry badEntries[] = {{40, "zz"}, {40, ""}, {40, "7f1", "", "", "A1==$1,A2==$2"}};
+    for (const ruleEntry& bad : badEntries) {
         enter(bad);
         press(frame->modifyRuleButton);
         EXPECT_EQ(rulePriorities(), (std::vector<int>{30, 40})) << bad.address << bad.conditions;
@@ -239,8 +241,9 @@ TEST_F(audioPackPageTest, audioFilesGoIntoThePackFolderAndTheRulesRoundTripThrou
     EXPECT_EQ(readFileBytes(packFolder + "/theme.ogg"), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(readFileBytes(packFolder + "/theme-2.ogg"), (std::vector<uint8_t>{9}));
     EXPECT_EQ(std::distance(fs::directory_iterator(packFolder), fs::directory_iterator()), 3);
-    EXPECT_EQ(choiceItems(),
-              (std::vector<std::string>{"(No change)", "(Silence)", "theme.ogg", "theme.ogg", "boss.ogg", "theme-2.ogg"}));
+    const std::vector<std::string> items = {"(No change)", "(Silence)", "theme.ogg",
+                                            "theme.ogg",   "boss.ogg",  "theme-2.ogg"};
+    EXPECT_EQ(choiceItems(), items);
     EXPECT_TRUE(frame->audioPackModified);
 
     // A rule through the controls, saved, the lists dropped, loaded and shown again.
@@ -275,24 +278,37 @@ TEST_F(audioPackPageTest, audioFilesGoIntoThePackFolderAndTheRulesRoundTripThrou
 }
 
 // The running game uses the cartridge that loading would replace; the rule list
-// stays editable, and the rule engine sees its changes.
+// shows the pack the start loaded, stays editable, and the rule engine sees its changes.
 TEST_F(audioPackPageTest, duringAGameLoadingIsRefusedAndEditsReachTheRuleEngine) {
     scriptedVideo video;
     gSessionLinks.video = &video;
     const std::string otherRom = folder.file("other.nes");
     writeFileBytes(otherRom, drawingBatteryGame().bytes());
+    // The page shows what the start reloads from the pack's file.
+    fs::create_directories(packFolder);
+    std::ofstream(packFolder + "/audio.txt") << "<mp3>a.ogg\n";
+    gAudio->rules.resize(2);
+    frame->selectedRule = 1;
+    frame->refreshRuleList();
     bool ran = false;
+    // At the window's next service during the game, after the start's own call.
     video.actions[2] = [&] {
-        ran = true;
-        frame->romFilePicker->SetPath(fromBytes(otherRom));
-        press(frame->loadAudioPackButton);
-        EXPECT_EQ(gCartridge->romPath, romPath);
-        EXPECT_TRUE(gCartridge->loaded);
-        EXPECT_NE(message().find("End the game"), std::string::npos) << message();
-        add({10, "10", "", "42"});
-        EXPECT_EQ(gAudio->onRamWrite(0x10, 7), 0x42);
-        EXPECT_EQ(gAudio->onRamWrite(0x11, 7), 7);
-        gGameSession->running = false;
+        frame->CallAfter([&] {
+            ran = true;
+            EXPECT_TRUE(gAudio->rules.empty());
+            EXPECT_EQ(frame->ruleList->GetItemCount(), 0);
+            EXPECT_EQ(frame->selectedRule, -1);
+            EXPECT_EQ(frame->audioFileChoice->GetCount(), 3u);
+            frame->romFilePicker->SetPath(fromBytes(otherRom));
+            press(frame->loadAudioPackButton);
+            EXPECT_EQ(gCartridge->romPath, romPath);
+            EXPECT_TRUE(gCartridge->loaded);
+            EXPECT_NE(message().find("End the game"), std::string::npos) << message();
+            add({10, "10", "", "42"});
+            EXPECT_EQ(gAudio->onRamWrite(0x10, 7), 0x42);
+            EXPECT_EQ(gAudio->onRamWrite(0x11, 7), 7);
+            gGameSession->running = false;
+        });
     };
     press(frame->startGameButton);
     EXPECT_TRUE(ran);
