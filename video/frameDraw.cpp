@@ -30,17 +30,20 @@ void bindLineTexture(int32_t location, int unit, unsigned texture, unsigned samp
 
 void drawTriangles(unsigned program, int32_t positionAttribute, int32_t texcoordAttribute, unsigned positionBuffer,
                    unsigned texcoordBuffer, int vertices) {
-    // A program that failed to build draws nothing; the game runs on.
-    if (!program || positionAttribute < 0 || texcoordAttribute < 0) return;
+    // A program that failed to build draws nothing; the game runs on. A program may
+    // read its texcoords another way and leave "textCoord" unused (the background's).
+    if (!program || positionAttribute < 0) return;
     glBindBuffer(GL_ARRAY_BUFFER, positionBuffer);
     glVertexAttribPointer(positionAttribute, 3, GL_SHORT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(positionAttribute);
-    glBindBuffer(GL_ARRAY_BUFFER, texcoordBuffer);
-    glVertexAttribPointer(texcoordAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(texcoordAttribute);
+    if (texcoordAttribute >= 0) {
+        glBindBuffer(GL_ARRAY_BUFFER, texcoordBuffer);
+        glVertexAttribPointer(texcoordAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glEnableVertexAttribArray(texcoordAttribute);
+    }
     glDrawArrays(GL_TRIANGLES, 0, vertices);
     glDisableVertexAttribArray(positionAttribute);
-    glDisableVertexAttribArray(texcoordAttribute);
+    if (texcoordAttribute >= 0) glDisableVertexAttribArray(texcoordAttribute);
 }
 
 }  // namespace
@@ -81,6 +84,9 @@ void video::drawPasses() {
     uploadAtlas(bgTextureLocation, 2, bgAtlasTexture, atlasSampler, bgAtlasHeight, bgAtlasPixels, startRow, endRow);
     bindLineTexture(xOffsetLocation, 3, xOffsetTexture, xOffsetSampler, lineXOffsets);
     bindLineTexture(flagsLocation, 4, flagsTexture, flagsSampler, lineFlags);
+    glUniform1i(cellsLocation, 7);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_BUFFER, bgTexcoordTexture);
     drawTriangles(bgProgram, bgPositionAttribute, bgTexcoordAttribute, bgPositionBuffer, bgTexcoordBuffer,
                   bgVertexCount);
 

@@ -83,6 +83,7 @@ public:
     int32_t bgTextureLocation = -1, xOffsetLocation = -1, flagsLocation = -1;
     int32_t sprite1TextureLocation = -1, sprite2TextureLocation = -1;
     int32_t flagsSP1Location = -1, flagsSP2Location = -1;
+    int32_t cellsLocation = -1;  // the background program's view of its texcoord buffer
     int32_t bgPositionAttribute = -1, bgTexcoordAttribute = -1;
     int32_t sprite1PositionAttribute = -1, sprite1TexcoordAttribute = -1;
     int32_t sprite2PositionAttribute = -1, sprite2TexcoordAttribute = -1;
@@ -98,6 +99,7 @@ public:
     // vertex buffers; the three streaming pointers point into the mapped GL buffers while
     // a window is open and between frames, else into the CPU-side stores below
     unsigned bgPositionBuffer = 0, bgTexcoordBuffer = 0;
+    unsigned bgTexcoordTexture = 0;  // bgTexcoordBuffer as a buffer texture of floats
     unsigned spritePositionBuffer = 0, spriteTexcoordBuffer = 0;
     float* bgTexcoords;
     int16_t* spritePositions;
