@@ -157,7 +157,7 @@ TEST_F(glResources, atlasUploadsCoverTheBandsFromTheUploadStartToTheCursor) {
     // 64 slot rows go up, the 64 unused ones do not.
     std::fill(std::begin(v->spriteAtlasPixels), std::end(v->spriteAtlasPixels), 0x333333FFu);
     v->spriteUploadStart = v->spriteCursor = 200;
-    v->spriteFrameFills = video::spriteSlotCount;
+    v->spriteWrapped = true;
     readBack();
     EXPECT_EQ(rowsHolding(v->spriteAtlasTexture, video::spriteAtlasHeight, 0x333333FF), rowRange(0, 64));
 }
