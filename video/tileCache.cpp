@@ -103,10 +103,7 @@ const uint32_t* video::packRectangleOf(const tileMapping& m) const {
 
 tileLocation video::lookupTile(bool background, int32_t tileId, uint8_t row, paletteKey key, uint8_t low,
                                uint8_t high, int32_t chrAddress) {
-    const cacheView cache = viewOf(*this, background);
     row &= 7;  // the second tile of an 8x16 sprite comes as rows 8-15
-    const uint8_t bucket = static_cast<uint8_t>(static_cast<uint32_t>(tileId) * 8 + row);
-
     const uint8_t* data = nullptr;
     uint8_t chrBytes[16] = {};
     if (gCartridge && gCartridge->chrBanks == 0) {
@@ -116,13 +113,16 @@ tileLocation video::lookupTile(bool background, int32_t tileId, uint8_t row, pal
         data = chrBytes;
     }
 
+    // A row repeated along a line (sky, floor) is found without a bucket.
+    if (background && tileId != -1 && lastBgSlotValid && lastBgSlot < bgSlotCount &&
+        sameKey(bgSlots[lastBgSlot], tileId, row, key, data)) {
+        bgSlotStates[lastBgSlot] = 1;
+        return locationOf(lastBgSlot, bgSlots[lastBgSlot]);
+    }
+
+    const cacheView cache = viewOf(*this, background);
+    const uint8_t bucket = static_cast<uint8_t>(static_cast<uint32_t>(tileId) * 8 + row);
     if (tileId != -1) {
-        // A row repeated along a line (sky, floor) is found without a bucket.
-        if (background && lastBgSlotValid && lastBgSlot < bgSlotCount &&
-            sameKey(bgSlots[lastBgSlot], tileId, row, key, data)) {
-            bgSlotStates[lastBgSlot] = 1;
-            return locationOf(lastBgSlot, bgSlots[lastBgSlot]);
-        }
         for (const uint16_t slot : cache.buckets[bucket]) {
             if (!sameKey(cache.slots[slot], tileId, row, key, data)) continue;
             cache.states[slot] = 1;

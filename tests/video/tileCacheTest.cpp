@@ -2,6 +2,7 @@
 // pack's images or the console's pixels, the slot states across frames and wraps.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -242,6 +243,53 @@ TEST_F(tileCache, mappingsOutsideTheirImagesAndPackSettingsOffGiveTheConsolesRow
         EXPECT_EQ(at.brightness, 1.0f);
         EXPECT_EQ(atlasRow(v->bgAtlasPixels, at, 0, 8), consoleRow());
     }
+}
+
+// Indexes a hand-edited pack, a stale model or a caller may give: none is followed
+// outside its array, and the row shows the console's pixels.
+TEST_F(tileCache, indexesOutOfRangeGiveTheConsolesRow) {
+    struct indexCase {
+        const char* what;
+        void (*spoil)(video&);
+        int32_t tileId;
+    };
+    const indexCase cases[] = {
+        {"group index past the groups", [](video& o) { o.packGroupIndex[20] = 7; }, 20},
+        {"default index past the mappings", [](video& o) { o.packGroups[0].defaultIndex = 3; }, 20},
+        {"tile id past the pack's index", [](video&) {}, 512},
+        {"negative tile id", [](video&) {}, -7},
+        {"no pack loaded", [](video& o) { o.packGroupIndex.reset(); }, 20},
+    };
+    for (const indexCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        v->packImages.clear();
+        v->packPixels.clear();
+        v->packGroups.clear();
+        emptyPack(1);
+        v->tileIdCount = 1024;  // the cartridge's ids outrun the pack's
+        addImage(64, 64);
+        addMapping(20, makePaletteKey(9, 9, 9), 0, 0, 2.0f, true);
+        c.spoil(*v);
+        const tileLocation at = bg(c.tileId);
+        EXPECT_EQ(at.scale, 1);
+        EXPECT_EQ(at.brightness, 1.0f);
+        EXPECT_EQ(atlasRow(v->bgAtlasPixels, at, 0, 8), consoleRow());
+    }
+}
+
+TEST_F(tileCache, chrRamAddressesOutsideTheChrRamReadNoBytes) {
+    ASSERT_TRUE(loadImage(inesBuilder(1, 0, 1)));
+    const int32_t size = static_cast<int32_t>(gCartridge->chrRam.size());
+    for (const int32_t address : {-16, -1, size - 15, size, INT32_MAX}) {
+        SCOPED_TRACE(address);
+        const tileLocation at = bg(3, 0, key123, 0xFF, 0, address);
+        EXPECT_EQ(atlasRow(v->bgAtlasPixels, at, 0, 8), consoleRow());
+    }
+    // All of them keyed by no bytes at all: one row, as zeroed CHR RAM would give.
+    std::fill(gCartridge->chrRam.begin(), gCartridge->chrRam.begin() + 16, 0);
+    EXPECT_EQ(v->bgCursor, 1);
+    bg(3, 0, key123, 0xFF, 0, 0);
+    EXPECT_EQ(v->bgCursor, 1);
 }
 
 TEST_F(tileCache, chrRamRowsAreKeyedByTheirBytesAndUseThePackOnlyWithChrRamMatch) {
