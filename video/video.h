@@ -267,8 +267,9 @@ public:
     void uploadRows(bool background, int& startRow, int& endRow) const;
     // The pack was edited while a game runs (a mapping or an image added, removed or
     // changed): the cache empties at the next frame start, so no stale replacement
-    // stays on screen. Changes of usePack, chrRamMatch, packScale and palette are seen
-    // there without it.
+    // stays on screen. clearPack, loadPack, addPackImage and mapDarkPalettes call it
+    // themselves; changes of usePack, chrRamMatch, packScale and palette are seen there
+    // without it.
     void packEdited();
     // At a frame start: empties the cache when the pack or what it was filled under changed.
     void emptyStaleTileCache();

@@ -430,4 +430,28 @@ TEST_F(tileCache, packEditsAndChangedSettingsEmptyTheCacheAtTheNextFrame) {
     }
 }
 
+TEST_F(tileCache, thePackModelsOwnChangesEmptyTheCacheAtTheNextFrame) {
+    struct modelCase {
+        const char* what;
+        void (*change)(video&);
+    };
+    const modelCase cases[] = {
+        {"loadPack", [](video& o) { o.loadPack(); }},
+        {"clearPack", [](video& o) { o.clearPack(); }},
+        {"addPackImage", [](video& o) { o.addPackImage("missing.png"); }},
+        {"mapDarkPalettes", [](video& o) { o.mapDarkPalettes(); }},
+    };
+    for (const modelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyPack(2);
+        v->resetSightings();
+        bg(41);
+        v->prepareFrame();
+        c.change(*v);
+        v->beginFrame();
+        EXPECT_EQ(v->bgCursor, 0);
+        EXPECT_EQ(v->bgSlotStates[0], 255);
+    }
+}
+
 }  // namespace
