@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchConsole.h"
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/cpu.h"
@@ -89,18 +90,9 @@ int main(int argc, char** argv) {
     const std::string problem = parseOptions(argc, argv, options);
     if (!problem.empty()) return fail(problem);
 
-    auto memory = std::make_unique<sysMemory>();
-    std::memset(memory.get(), 0, sizeof(sysMemory));
-    gSysMemory = memory.get();
-    cartridge cart;
-    gCartridge = &cart;
-    input pads;
-    gInput = &pads;
-
-    cart.loadRom(options.romPath);
-    if (!cart.loaded) return fail("ROM does not load (missing, not iNES, truncated or unsupported mapper): " + options.romPath);
-    // The same start as the ROM runner: PRG RAM as with no battery file.
-    std::fill(cart.prgRam.begin(), cart.prgRam.end(), 0);
+    benchConsole console;
+    if (!console.load(options.romPath))
+        return fail("ROM does not load (missing, not iNES, truncated or unsupported mapper): " + options.romPath);
 
     std::unique_ptr<softwarePicture> picture;
     std::vector<uint32_t> pixels;
@@ -116,7 +108,7 @@ int main(int argc, char** argv) {
     if (options.tileCache) {
         cache = std::make_unique<video>();
         cache->recordMode = 2;
-        cache->tileIdCount = tileIdCountOf(cart);
+        cache->tileIdCount = tileIdCountOf(console.cart);
         cache->resetSightings();
         cache->loadPack();
         cache->emptyTileCache();
@@ -152,12 +144,6 @@ int main(int argc, char** argv) {
 
     destroyGameObjects();
     gRenderer = nullptr;
-    // No battery file is written: the run leaves nothing next to the ROM.
-    cart.prgRamDirty = false;
-    cart.unload();
-    gInput = nullptr;
-    gCartridge = nullptr;
-    gSysMemory = nullptr;
 
     if (stalled) return fail("the CPU stopped advancing at frame " + std::to_string(frames + 1));
 

@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchConsole.h"
 #include "core/cartridge.h"
 #include "core/emulation.h"
 #include "core/globals.h"
 #include "core/input.h"
 #include "core/ppu.h"
 #include "core/sysMemory.h"
+#include "tools/romtest/glPicture.h"
 #include "video/video.h"
 
 namespace {
@@ -56,25 +58,12 @@ int main(int argc, char** argv) {
     const long frames = std::strtol(argv[i + 1], &end, 10);
     if (*end != '\0' || frames < 1) return fail(std::string("bad frame count: ") + argv[i + 1]);
 
-    auto memory = std::make_unique<sysMemory>();
-    std::memset(memory.get(), 0, sizeof(sysMemory));
-    gSysMemory = memory.get();
-    cartridge cart;
-    gCartridge = &cart;
-    input pads;
-    gInput = &pads;
-    cart.loadRom(romPath);
-    if (!cart.loaded) return fail("ROM does not load: " + romPath);
-    std::fill(cart.prgRam.begin(), cart.prgRam.end(), 0);
+    benchConsole console;
+    if (!console.load(romPath)) return fail("ROM does not load: " + romPath);
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL's video: ") + SDL_GetError());
     auto v = std::make_unique<video>();
-    v->screenSizeMode = 3;
-    v->customWidth = width;
-    v->customHeight = height;
-    v->frameInterval = 0;
-    v->usePack = false;
-    v->recordMode = 2;
+    setUnpacedBareWindow(*v, width, height);
     createGameObjects();
     v->beginSession();
     if (!v->windowOpen || !v->bgProgram) return fail("no game window with its shaders (is there a display?)");
@@ -110,10 +99,5 @@ int main(int argc, char** argv) {
     destroyGameObjects();
     v.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    cart.prgRamDirty = false;
-    cart.unload();
-    gInput = nullptr;
-    gCartridge = nullptr;
-    gSysMemory = nullptr;
     return 0;
 }

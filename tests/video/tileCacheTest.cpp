@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/core/ppuTestBench.h"
+#include "video/graphicsPackGroups.h"
 #include "video/palettes.h"
 #include "video/video.h"
 
@@ -55,21 +56,9 @@ protected:
     }
     tileMapping& addMapping(int32_t tileId, paletteKey key, int32_t x, int32_t y, float brightness = 1.0f,
                             bool isDefault = false, int32_t image = 0) {
-        int32_t& index = v->packGroupIndex[tileId];
-        if (index < 0) {
-            index = static_cast<int32_t>(v->packGroups.size());
-            v->packGroups.emplace_back();
-            v->packGroups.back().tileId = tileId;
-        }
-        tileGroup& group = v->packGroups[static_cast<size_t>(index)];
+        tileGroup& group = groupOfTile(v->packGroups, v->packGroupIndex.get(), tileId, -1);
         if (isDefault) group.defaultIndex = static_cast<int32_t>(group.mappings.size());
-        tileMapping m;
-        m.sourceIndex = image;
-        m.paletteKey = key;
-        m.x = x;
-        m.y = y;
-        m.brightness = brightness;
-        group.mappings.push_back(m);
+        group.mappings.push_back(tileMapping{image, key, {}, x, y, brightness});
         return group.mappings.back();
     }
 
