@@ -92,13 +92,6 @@ public:
         ramViewerTest::TearDown();
     }
 
-    // A press the loop dispatches once the timer's step has returned: the game then runs
-    // inside that dispatch and the timer keeps ticking in the window's service.
-    void pressStartLater() {
-        auto* press = new wxCommandEvent(wxEVT_BUTTON, frame->startGameButton->GetId());
-        press->SetEventObject(frame->startGameButton);
-        frame->startGameButton->GetEventHandler()->QueueEvent(press);
-    }
     // The hot key as the game window would report it.
     static script::step press(input::hotKey key) {
         return [key] {
