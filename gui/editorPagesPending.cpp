@@ -24,13 +24,3 @@ void fraMirvoImp::onImageClick(wxMouseEvent& event) {}
 // Nothing writes the pack model's files yet, so a save is refused: the question
 // before a game start then cancels, and no edit is lost.
 bool fraMirvoImp::saveGraphicsPack() { return false; }
-
-// Audio Pack Editor page
-
-void fraMirvoImp::onLoadAudioPack(wxCommandEvent& event) {}
-void fraMirvoImp::onSaveAudioPack(wxCommandEvent& event) {}
-void fraMirvoImp::onRuleSelected(wxListEvent& event) {}
-void fraMirvoImp::onAudioFilePicked(wxFileDirPickerEvent& event) {}
-void fraMirvoImp::onAddRule(wxCommandEvent& event) {}
-void fraMirvoImp::onModifyRule(wxCommandEvent& event) {}
-void fraMirvoImp::onDeleteRule(wxCommandEvent& event) {}
