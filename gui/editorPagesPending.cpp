@@ -19,7 +19,6 @@ void fraMirvoImp::onCancelSelection(wxCommandEvent& event) {}
 void fraMirvoImp::onAutoGenerate(wxCommandEvent& event) {}
 void fraMirvoImp::onBatchMapping(wxCommandEvent& event) {}
 void fraMirvoImp::onMapDarkPalette(wxCommandEvent& event) {}
-void fraMirvoImp::onCustomizePalette(wxCommandEvent& event) {}
 void fraMirvoImp::onImageClick(wxMouseEvent& event) {}
 
 // Nothing writes the pack model's files yet, so a save is refused: the question

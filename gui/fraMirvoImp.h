@@ -57,6 +57,10 @@ public:
     bool saveGraphicsPack();
     bool saveAudioPack();
 
+    // RAM Viewer page: gui/pageRamViewer.cpp. Marks each byte changed since the last
+    // refresh with the value shown before.
+    void refreshRamViewer();
+
 protected:
     // General, Input, Video and Audio pages: gui/pageSettings.cpp
     void onStartGame(wxCommandEvent& event) override;
@@ -113,7 +117,6 @@ protected:
     void onAutoGenerate(wxCommandEvent& event) override;
     void onBatchMapping(wxCommandEvent& event) override;
     void onMapDarkPalette(wxCommandEvent& event) override;
-    void onCustomizePalette(wxCommandEvent& event) override;
     void onImageClick(wxMouseEvent& event) override;
 
     // Audio Pack Editor page: gui/pageAudioPack.cpp
@@ -124,6 +127,9 @@ protected:
     void onAddRule(wxCommandEvent& event) override;
     void onModifyRule(wxCommandEvent& event) override;
     void onDeleteRule(wxCommandEvent& event) override;
+
+    // The palette dialog, opened from the Graphics Pack Editor page: gui/customizePalette.cpp
+    void onCustomizePalette(wxCommandEvent& event) override;
 
 private:
     // Input page: the 24 key choices in member order, and the binding each edits.

@@ -48,12 +48,6 @@ public:
         });
         loop.Run();
     }
-    // A press that waits for the window's next service during the game.
-    void pressStartLater() {
-        auto* press = new wxCommandEvent(wxEVT_BUTTON, frame->startGameButton->GetId());
-        press->SetEventObject(frame->startGameButton);
-        frame->startGameButton->GetEventHandler()->QueueEvent(press);
-    }
     // The game's frame at which the window last served a queued call.
     void atNextService(std::function<void()> call) {
         frame->CallAfter([this, call] {
