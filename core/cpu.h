@@ -131,7 +131,8 @@ private:
     uint16_t operandWord() const;
     template <uint8_t m> uint16_t operandAddress(bool& pageCrossed);
     template <uint8_t m, valueOperation operation, bool dataRead> void readInstruction();
-    template <uint8_t m, uint8_t cpu::*reg> void storeInstruction();
+    template <uint8_t m, uint8_t (*value)(cpu&)> void storeInstruction();
+    template <uint8_t m, uint8_t (*value)(cpu&)> void highByteStore();
     template <uint8_t m, modifyOperation operation> void modifyInstruction();
     template <impliedOperation operation> void impliedInstruction();
     template <uint8_t cpu::*flag, uint8_t takenWhen> void branchInstruction();

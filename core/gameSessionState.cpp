@@ -98,6 +98,9 @@ bool loadParts(const uint8_t* data, const partEnds& ends, const std::vector<uint
         }
         begin = ends[part];
     }
+    // The PRG RAM the state brought is the game's save now: it reaches the battery file
+    // when the game ends, even if the game never writes PRG RAM again.
+    if (gCartridge->battery) gCartridge->prgRamDirty = true;
     return true;
 }
 

@@ -1,8 +1,6 @@
 #include "core/mappers/mapper3.h"
 
-mapper3::mapper3() {
-    while (bankMask > cart.chrBanks) bankMask >>= 1;
-}
+mapper3::mapper3() : bankMask(static_cast<uint8_t>(bankNumberMask(cart.chrBanks))) {}
 
 // The mask alone leaves counts that are not a power of two out of range;
 // bankOffset keeps the window inside the ROM.

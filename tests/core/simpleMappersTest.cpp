@@ -95,6 +95,33 @@ TEST_F(simpleMappersTest, mapper3SwitchesChrThroughMask) {
     }
 }
 
+// A game with 12 CHR banks selects bank 9 for its title: the mask is the next power
+// of two at or above the bank count, less one, and banks past the ROM wrap inside it.
+TEST_F(simpleMappersTest, mapper3ReachesEveryBankOfAnyCount) {
+    for (uint8_t banks = 1; banks <= 16; ++banks) {
+        load(3, 2, banks);
+        for (int value = 0; value < banks; ++value) {
+            gMapper->cpuWrite(0x8000, static_cast<uint8_t>(value | 0x40));
+            ASSERT_EQ(chrBlock(0x0000), value * 8) << banks << " banks, value " << value;
+        }
+    }
+    struct row {
+        uint8_t chrBanks, value;
+        int bank;
+    };
+    const row rows[] = {
+        {12, 9, 9},  {12, 0x0D, 1}, {12, 0x1F, 3}, {12, 0xF5, 5}, {5, 6, 1},
+        {5, 0x0F, 2}, {9, 0x0F, 6},  {16, 0x1F, 15}, {7, 7, 0},    {1, 0xFF, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.chrBanks) << " banks, value " << int(r.value));
+        load(3, 2, r.chrBanks);
+        gMapper->cpuWrite(0x8000, r.value);
+        EXPECT_EQ(chrBlock(0x0000), r.bank * 8);
+        EXPECT_EQ(chrBlock(0x1C00), r.bank * 8 + 7);
+    }
+}
+
 TEST_F(simpleMappersTest, mapper7SelectsThirtyTwoKilobytesAndOneScreen) {
     load(7, 16, 0, 0x01);
     expectMap(0, 0, 0, 0);
