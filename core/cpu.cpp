@@ -1,5 +1,6 @@
 #include "core/cpu.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/globals.h"
@@ -49,6 +50,7 @@ void cpu::reset() {
     flagV = flagN = 0;
     cycles = 0;
     dmaStall = 0;
+    halted = 0;
     oddCycle = 0;
     flagC = flagZ = flagD = 0;
     flagI = 1;
@@ -66,11 +68,36 @@ void cpu::interrupt(uint16_t vector) {
     oddCycle ^= 1;
 }
 
-void cpu::nmi() { interrupt(0xFFFA); }
+void cpu::nmi() {
+    if (!halted) interrupt(0xFFFA);
+}
 
 // A masked request is dropped: the line is raised again while the source holds it.
 void cpu::serveIrqLine() {
-    if (!flagI) interrupt(0xFFFE);
+    if (!flagI && !halted) interrupt(0xFFFE);
     irqLine = 0;
+}
+
+// The console's CPU stops on these for good; the PPU and APU run on, so frames still
+// end and the window answers. The program counter stays on the opcode.
+void cpu::halt(cpu& c) {
+    c.halted = 1;
+    c.dmaStall = 1;
+    if (gLinks.writeLog) {
+        char text[32];
+        std::snprintf(text, sizeof text, "CPU halted at $%04X", c.pc);
+        gLinks.writeLog(text);
+    }
+}
+
+// After an OAM DMA one pass runs nothing; a halted CPU spends each pass on one cycle.
+void cpu::stallPass() {
+    if (!halted) {
+        dmaStall = 0;
+        return;
+    }
+    ++cycles;
+    cyclesAfter = cycles;
+    oddCycle ^= 1;
 }
 

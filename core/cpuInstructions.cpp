@@ -448,7 +448,8 @@ void cpu::brk() {
 
 void cpu::installHandlers() {
     handler* t = opcodeHandlers;
-    for (int i = 0; i < 256; ++i) t[i] = &cpu::unimplementedOpcode;
+    // Every opcode left over is one of the twelve that halt.
+    for (int i = 0; i < 256; ++i) t[i] = &cpu::halt;
 
     // The eight modes shared by LDA and the arithmetic, logic and compare group.
 #define MIRVO_READ_GROUP(base, op, dataRead)                                          \

@@ -82,6 +82,8 @@ protected:
 
     enum class mirroring { vertical, horizontal, oneScreenA, oneScreenB, fourScreen };
     void setMirroring(mirroring m);
+    // Whether the name-table map (as a state file may have left it) is this mirroring.
+    bool mirroringIs(mirroring m) const;
 
     // Offset of a bank in a ROM: the bank number is reduced modulo the ROM's bank
     // count (negative numbers count from the last bank), so no window leaves its ROM.

@@ -22,11 +22,11 @@ void mapper3::saveState(stateWriter& out) { stateFields(out); }
 bool mapper3::loadState(stateReader& in) {
     mapper3 staging(*this);
     staging.stateFields(in);
-    in.check(lastPrgOffsetValid(staging.lastPrgOffset));
+    in.check(lastPrgOffsetValid(staging.lastPrgOffset) && headerMirroringKept());
     in.check(windowValid(staging.prgWindow0, 0x4000, prgSize));
     in.check(windowValid(staging.prgWindow1, 0x4000, prgSize));
     if (!in.valid()) return false;
-    bankMask = staging.bankMask;
+    // The mask follows from the cartridge; the file's copy is not used.
     lastPrgOffset = staging.lastPrgOffset;
     prgWindow0 = staging.prgWindow0;
     prgWindow1 = staging.prgWindow1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cpuTestBench.h"
@@ -250,8 +251,6 @@ TEST_F(cpuInstructions, noOperations) {
         {"absolute NOP 0x0C", {0x0C, 0x00, 0x60}, r, {}, r, {}, 0x8003, 4},
         {"absolute,X NOP 0x1C", {0x1C, 0x00, 0x60}, r, {}, r, {}, 0x8003, 4},
         {"absolute,X NOP 0x1C page crossed", {0x1C, 0xFF, 0x60}, r, {}, r, {}, 0x8003, 5},
-        {"halting opcode 0x02", {0x02, 0x10}, r, {}, r, {}, 0x8001, 0},
-        {"halting opcode 0xF2", {0xF2}, r, {}, r, {}, 0x8001, 0},
     });
 }
 
@@ -322,6 +321,51 @@ TEST_F(cpuInstructions, undocumentedOpcodes) {
     });
 }
 
+std::vector<std::string>& loggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A halting opcode stops the CPU where it stands: each later pass takes one cycle and
+// touches no bus, no interrupt is taken, and only a reset starts it again.
+TEST_F(cpuInstructions, haltingOpcodesStopTheCpuUntilAReset) {
+    gLinks.writeLog = [](const std::string& line) { loggedLines().push_back(line); };
+    for (int op : {0x02, 0x12, 0x92, 0xF2}) {
+        SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op);
+        loggedLines().clear();
+        poke(0xFFFC, {0x00, 0x80});
+        c.reset();
+        c.flagI = 0;
+        poke(0x8000, {static_cast<uint8_t>(op), 0xEA});
+        probe->log.clear();
+        EXPECT_EQ(step(), 0u);
+        EXPECT_EQ(c.pc, 0x8000);
+        EXPECT_EQ(c.halted, 1);
+        for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(step(), 1u);
+        EXPECT_EQ(probe->log.size(), 1u) << "only the halting opcode's own fetch";
+        c.nmi();
+        c.irqLine = 1;
+        c.irq();
+        EXPECT_EQ(c.pc, 0x8000);
+        EXPECT_EQ(c.sp, 0xFD);
+        EXPECT_EQ(c.irqLine, 0);
+        EXPECT_EQ(loggedLines(), std::vector<std::string>{"CPU halted at $8000"});
+
+        stateWriter out;
+        c.saveState(out);
+        cpu copy;
+        stateReader in(out.data.data(), out.data.size());
+        ASSERT_TRUE(copy.loadState(in));
+        EXPECT_EQ(copy.halted, 1) << "a state saved while halted loads halted";
+
+        c.reset();
+        EXPECT_EQ(c.halted, 0);
+        poke(0x8000, {0xEA});
+        EXPECT_EQ(step(), 2u);
+        EXPECT_EQ(c.pc, 0x8001);
+    }
+}
+
 struct logCase {
     const char* name;
     std::vector<uint8_t> code;
@@ -371,7 +415,6 @@ TEST_F(cpuInstructions, busAccessOrder) {
         {"immediate NOP reads nothing", {0x80, 0x05}, 0, {}, {{'r', 0x8000, 0x80, false}}},
         {"branch not taken skips its offset", {0xF0, 0x05}, 0, {}, {{'r', 0x8000, 0xF0, false}}},
         {"branch taken reads its offset", {0xD0, 0x05}, 0, {}, {{'r', 0x8000, 0xD0, false}, {'r', 0x8001, 0x05, false}}},
-        {"halting opcode reads nothing", {0x02, 0x10}, 0, {}, {{'r', 0x8000, 0x02, false}}},
         {"one-byte instruction reads nothing more", {0xE8}, 0, {}, {{'r', 0x8000, 0xE8, false}}},
     };
     for (const logCase& t : cases) {
@@ -399,8 +442,8 @@ bool dataReadOpcode(int op) {
     return false;
 }
 
-// Only the opcodes that halt the console are left to the default handler.
-bool unimplemented(int op) {
+// The twelve opcodes that halt the console.
+bool halting(int op) {
     return (op & 0x0F) == 0x02 && op != 0x82 && op != 0xA2 && op != 0xC2 && op != 0xE2;
 }
 
@@ -411,6 +454,7 @@ TEST_F(cpuInstructions, dataReadFlagOnlyOnDataOperands) {
         SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op);
         clearMemory();
         setRegisters({0, 0, 0, 0x20, sp});
+        c.halted = c.dmaStall = 0;
         poke(0x0000, {0x00, 0x60});
         poke(0x8000, {static_cast<uint8_t>(op), 0x00, 0x60});
         c.pc = 0x8000;
@@ -433,7 +477,7 @@ TEST_F(cpuInstructions, dataReadFlagOnlyOnDataOperands) {
 
 // Without penalties each instruction takes its published count: baseCycles
 // except the six entries that differ, and the undocumented NOPs' own counts.
-TEST_F(cpuInstructions, durationsAndUnimplementedSet) {
+TEST_F(cpuInstructions, durationsAndHaltingSet) {
     struct special { int op; uint32_t cycles; };
     const special published[] = {{0x40, 6}, {0x4D, 4}, {0x5D, 4}, {0x6D, 4}, {0x7D, 4}, {0x9D, 5}};
     const special nops[] = {
@@ -442,10 +486,11 @@ TEST_F(cpuInstructions, durationsAndUnimplementedSet) {
         {0xD4, 4}, {0xF4, 4}, {0x0C, 4}, {0x1C, 4}, {0x3C, 4}, {0x5C, 4}, {0x7C, 4}, {0xDC, 4}, {0xFC, 4}};
     for (int op = 0; op < 256; ++op) {
         SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op);
-        bool isUnimplemented = cpu::opcodeHandlers[op] == &cpu::unimplementedOpcode;
-        EXPECT_EQ(isUnimplemented, unimplemented(op));
+        bool halts = cpu::opcodeHandlers[op] == &cpu::halt;
+        EXPECT_EQ(halts, halting(op));
 
-        uint32_t expected = isUnimplemented ? 0 : cpu::baseCycles[op];
+        // A halting opcode's own pass takes no cycle; the passes after it take one each.
+        uint32_t expected = halts ? 0 : cpu::baseCycles[op];
         for (const special& s : published)
             if (s.op == op) expected = s.cycles;
         for (const special& s : nops)
@@ -455,6 +500,7 @@ TEST_F(cpuInstructions, durationsAndUnimplementedSet) {
 
         clearMemory();
         setRegisters({0, 0, 0, 0x20, sp});
+        c.halted = c.dmaStall = 0;
         poke(0x8000, {static_cast<uint8_t>(op), 0x00, 0x60});
         c.pc = 0x8000;
         EXPECT_EQ(step(), expected);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/gameSession.h"
@@ -114,6 +116,33 @@ TEST_F(realGameFaults, sweepChangesThePeriodEveryRegisterValuePlusOneHalfFrames)
         for (size_t i = 1; i < changeLengths.size(); ++i)
             EXPECT_EQ(changeLengths[i - 1] - changeLengths[i], value + 1) << "between changes " << i << " and " << i + 1;
     }
+}
+
+std::vector<std::string>& loggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A program that reaches an opcode that halts the console, or a ROM of nothing but $FF
+// (blank or badly dumped areas): frames end all the same, and a halted CPU takes no NMI.
+TEST_F(realGameFaults, framesEndWhenTheCpuHalts) {
+    gLinks.writeLog = [](const std::string& line) { loggedLines().push_back(line); };
+    inesBuilder halting(1, 1);
+    placeProgram(halting, 0xC000, {0xA9, 0x80, 0x8D, 0x00, 0x20, 0x02});  // NMI on, then $02
+    placeCode(halting, 0xC010, {0xE6, 0x40, 0x40});                       // nmi: inc $40, rti
+    placeCode(halting, 0xFFFA, {0x10, 0xC0});
+    inesBuilder blank(1, 1);
+    std::fill(blank.prg.begin(), blank.prg.end(), 0xFF);
+    for (const inesBuilder* image : {&halting, &blank}) {
+        loggedLines().clear();
+        ASSERT_TRUE(start(*image));
+        ASSERT_TRUE(runFrames(3));
+        EXPECT_EQ(gSysMemory->ram[0x40], 0) << "no NMI taken";
+    }
+    ASSERT_TRUE(start(halting));
+    loggedLines().clear();
+    ASSERT_TRUE(runFrames(3));
+    EXPECT_EQ(loggedLines(), std::vector<std::string>{"CPU halted at $C005"});
 }
 
 // A state carries PRG RAM: on a battery cartridge, what it brought must reach the

@@ -356,4 +356,40 @@ TEST_F(simpleMappersTest, badStatePartsAreRefusedUnchanged) {
     }
 }
 
+// What follows from the cartridge is never taken from a state: CNROM's bank mask is
+// recomputed, and NROM, UxROM and CNROM, which keep the header's mirroring, refuse a
+// state whose name-table map is another.
+TEST_F(simpleMappersTest, statesCannotChangeWhatTheCartridgeFixes) {
+    load(3, 2, 4);
+    gMapper->cpuWrite(0x8000, 1);
+    stateWriter out;
+    gMapper->saveState(out);
+    std::vector<uint8_t> data = out.data;
+    data[1] = 0;  // the mask
+    load(3, 2, 4);
+    stateReader in(data.data(), data.size());
+    ASSERT_TRUE(gMapper->loadState(in));
+    EXPECT_EQ(chrBlock(0), 8);
+    gMapper->cpuWrite(0x8000, 3);
+    EXPECT_EQ(chrBlock(0), 24);
+
+    const uint8_t vertical[4] = {0, 0, 1, 1}, horizontal[4] = {0, 1, 0, 1}, single[4] = {0, 0, 0, 0};
+    for (uint8_t number : {0, 2, 3}) {
+        for (uint8_t lowFlags : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "mapper " << int(number) << ", flags " << int(lowFlags));
+            load(number, 2, 1, lowFlags);
+            stateWriter part;
+            gMapper->saveState(part);
+            for (const uint8_t* map : {lowFlags ? horizontal : vertical, single}) {
+                std::memcpy(gSysMemory->nametableMap, map, 4);
+                stateReader refused(part.data.data(), part.data.size());
+                EXPECT_FALSE(gMapper->loadState(refused));
+            }
+            std::memcpy(gSysMemory->nametableMap, lowFlags ? vertical : horizontal, 4);
+            stateReader taken(part.data.data(), part.data.size());
+            EXPECT_TRUE(gMapper->loadState(taken));
+        }
+    }
+}
+
 }  // namespace
