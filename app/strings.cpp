@@ -28,15 +28,32 @@ std::string formatHex(uint16_t value) {
     return text;
 }
 
-bool parseLeadingInt(const std::string& field, int32_t& value) {
+namespace {
+
+// The value of c as a digit of the base, or -1.
+int digitValue(char c, int base) {
+    int d = -1;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+    return d < base ? d : -1;
+}
+
+bool parseLeadingNumber(const std::string& field, int base, int32_t& value) {
     size_t i = 0;
     while (i < field.size() && std::isspace(static_cast<unsigned char>(field[i]))) ++i;
     bool negative = false;
     if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-    if (i >= field.size() || !std::isdigit(static_cast<unsigned char>(field[i]))) return false;
+    if (base == 16 && i + 2 < field.size() && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X') &&
+        digitValue(field[i + 2], base) >= 0)
+        i += 2;
+    if (i >= field.size() || digitValue(field[i], base) < 0) return false;
     int64_t magnitude = 0;
-    for (; i < field.size() && std::isdigit(static_cast<unsigned char>(field[i])); ++i) {
-        magnitude = magnitude * 10 + (field[i] - '0');
+    for (; i < field.size() && digitValue(field[i], base) >= 0; ++i) {
+        magnitude = magnitude * base + digitValue(field[i], base);
         if (magnitude > 2147483648LL) return false;
     }
     int64_t result = negative ? -magnitude : magnitude;
@@ -44,3 +61,9 @@ bool parseLeadingInt(const std::string& field, int32_t& value) {
     value = static_cast<int32_t>(result);
     return true;
 }
+
+}  // namespace
+
+bool parseLeadingInt(const std::string& field, int32_t& value) { return parseLeadingNumber(field, 10, value); }
+
+bool parseLeadingHex(const std::string& field, int32_t& value) { return parseLeadingNumber(field, 16, value); }

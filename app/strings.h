@@ -9,3 +9,5 @@ std::string formatHex(uint16_t value);
 // Leading decimal integer of a field (blanks skipped, optional sign); false when the
 // field does not begin with a number or the number does not fit 32 bits.
 bool parseLeadingInt(const std::string& field, int32_t& value);
+// The same for a hexadecimal integer, which may begin with "0x" or "0X".
+bool parseLeadingHex(const std::string& field, int32_t& value);

@@ -1,3 +1,125 @@
 #include "audio/audio.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "audio/audioPack.h"
+#include "audio/outputHook.h"
+#include "core/apu.h"
+#include "core/cartridge.h"
+#include "core/coreLinks.h"
+#include "core/globals.h"
+
 audio* gAudio = nullptr;
+
+namespace {
+
+constexpr int mixerChannels = 2;
+constexpr int mixerChunkFrames = 1024;
+
+bool mixerOpen() { return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
+
+uint8_t ramWriteLink(uint16_t address, uint8_t value) { return gAudio ? gAudio->onRamWrite(address, value) : value; }
+
+void resumeTrackLink() {
+    if (gAudio) gAudio->resumeTrack();
+}
+
+}  // namespace
+
+audio::audio() = default;
+
+audio::~audio() { stop(); }
+
+void audio::start() {
+    // Whatever the last game left open is closed first, so the device really reopens;
+    // this also resets the track, its channel and both flags.
+    stop();
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    // No changes allowed: the hook writes this format, whatever the device takes.
+    const bool opened =
+        Mix_OpenAudioDevice(outputSampleRate, AUDIO_U16LSB, mixerChannels, mixerChunkFrames, nullptr, 0) == 0;
+    // Before the hook is installed, so it never sees the values change.
+    if (gApu) prepareApuOutput(*gApu, outputSampleRate);
+    if (opened) {
+        mixer = sdlMixerCalls();
+        Mix_ChannelFinished(onChannelFinished);
+        Mix_HookMusic(audioOutputHook, &silenced);
+    }
+    const std::string folder = packFolder();
+    if (folder != rulesFolder) {
+        rules.clear();
+        audioFiles.clear();
+    }
+    loadPack();
+    loadChunks(folder);
+    gLinks.channelFinished = &channelFinished;
+    gLinks.resumeTrack = resumeTrackLink;
+    gLinks.onRamWrite = ramWriteLink;
+}
+
+void audio::stop() {
+    if (gLinks.channelFinished == &channelFinished) gLinks.channelFinished = nullptr;
+    if (gLinks.resumeTrack == resumeTrackLink) gLinks.resumeTrack = nullptr;
+    if (gLinks.onRamWrite == ramWriteLink) gLinks.onRamWrite = nullptr;
+    if (mixerOpen()) {
+        // Both take the mixer's lock: once they return, neither callback runs again.
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
+    mixer = closedMixerCalls();
+    freeChunks();
+    // Every open counts; the device closes with the last close.
+    while (mixerOpen()) Mix_CloseAudio();
+    Mix_Quit();
+    currentTrack = -1;
+    currentChannel = -1;
+    channelFinished = false;
+    returningChannel = -1;
+    silenced = false;
+    silencedChannels.clear();
+}
+
+void audio::loadChunks(const std::string& folder) {
+    freeChunks();
+    for (const std::string& name : audioFiles) {
+        const std::string path = packFilePath(folder, name);
+        SDL_RWops* stream = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb");
+        chunks.push_back(stream ? Mix_LoadWAV_RW(stream, 1) : nullptr);
+    }
+}
+
+void audio::freeChunks() {
+    for (Mix_Chunk* chunk : chunks) Mix_FreeChunk(chunk);
+    chunks.clear();
+}
+
+void audio::setSilenced(bool silent) {
+    if (silenced.load() == silent) return;
+    silenced.store(silent, std::memory_order_release);
+    if (silent) {
+        const int count = mixer.channelCount(-1);
+        for (int channel = 0; channel < count; ++channel)
+            if (mixer.playing(channel) && !mixer.paused(channel)) {
+                mixer.pause(channel);
+                holdForSilence(channel);
+            }
+        return;
+    }
+    // Channels a rule had paused stay paused.
+    for (int channel : silencedChannels) mixer.resume(channel);
+    silencedChannels.clear();
+}
+
+void audio::holdForSilence(int32_t channel) {
+    if (std::find(silencedChannels.begin(), silencedChannels.end(), channel) == silencedChannels.end())
+        silencedChannels.push_back(channel);
+}
+
+void onChannelFinished(int channel) {
+    if (gAudio && channel == gAudio->returningChannel.load()) gAudio->channelFinished.store(true);
+}

@@ -2,7 +2,7 @@
 
 fraMirvoImp* gMainFrame = nullptr;
 
-fraMirvoImp::fraMirvoImp() : wxFrame(nullptr, wxID_ANY, "", wxDefaultPosition, wxSize(700, 600)) {}
+fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(700, 600)) {}
 
 fraMirvoImp::~fraMirvoImp() {
     if (gMainFrame == this) gMainFrame = nullptr;

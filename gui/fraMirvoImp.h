@@ -1,8 +1,8 @@
 #pragma once
-#include <wx/frame.h>
+#include "gui/generated/fraMirvo.h"
 
 // The main window.
-class fraMirvoImp : public wxFrame {
+class fraMirvoImp : public fraMirvo {
 public:
     fraMirvoImp();
     ~fraMirvoImp() override;

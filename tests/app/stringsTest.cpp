@@ -59,4 +59,26 @@ TEST(strings, parseLeadingInt) {
     }
 }
 
+TEST(strings, parseLeadingHex) {
+    struct row {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const row rows[] = {
+        {"7f0", true, 0x7F0},      {"17F0", true, 0x17F0},     {"0x1f", true, 0x1F},
+        {"0X1F", true, 0x1F},      {" -10", true, -16},         {"+a", true, 10},
+        {"12g", true, 0x12},       {"0x", true, 0},             {"0xg", true, 0},
+        {"7fffffff", true, INT32_MAX}, {"-80000000", true, INT32_MIN},
+        {"80000000", false, 0},    {"ffffffff", false, 0},      {"g1", false, 0},
+        {"", false, 0},            {"x1", false, 0},            {"-", false, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        int32_t value = 12345;
+        EXPECT_EQ(parseLeadingHex(r.text, value), r.ok);
+        EXPECT_EQ(value, r.ok ? r.value : 12345);
+    }
+}
+
 }  // namespace

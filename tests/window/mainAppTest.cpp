@@ -3,9 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <wx/init.h>
-#include <wx/log.h>
-
 #include "app/config.h"
 #include "app/mainApp.h"
 #include "audio/audio.h"
@@ -14,6 +11,7 @@
 #include "core/input.h"
 #include "gui/fraMirvoImp.h"
 #include "tests/app/tempFolder.h"
+#include "tests/window/toolkit.h"
 #include "video/video.h"
 
 namespace {
@@ -21,34 +19,35 @@ namespace {
 bool allOwnedObjectsExist() { return gInput && gVideo && gAudio && gCartridge && gSysMemory && gConfig; }
 bool noOwnedObjectExists() { return !gInput && !gVideo && !gAudio && !gCartridge && !gSysMemory && !gConfig; }
 
-// Runs under the shared X server of the test run.
+// Runs under the shared X server of the test run, in the toolkit the tests share.
 TEST(mainApp, startsShowsTheWindowAndWritesTheSettingsAtExit) {
     tempFolder folder;
     writeWholeFile(folder.path + "/mirvo.ini", "version:1\ninput:controller,1,0,44\nvideo:caprate,9\n");
 
+    keepToolkitApp keep;
     auto* app = new mainApp(folder.path);
+    keep.restore();
     ASSERT_TRUE(app->sdlOk) << SDL_GetError();
     ASSERT_TRUE(allOwnedObjectsExist());
     // The settings were read into objects that existed before config.
     EXPECT_EQ(gInput->bindings[8].scancode, 44);
     EXPECT_EQ(gVideo->captureRate, 9);
 
-    wxApp::SetInstance(app);
-    int argc = 1;
-    char name[] = "mirvo_app_tests";
-    char* argv[] = {name, nullptr};
-    ASSERT_TRUE(wxEntryStart(argc, argv));
-    delete wxLog::SetActiveTarget(new wxLogStderr);  // no modal log box in a test run
     ASSERT_TRUE(app->CallOnInit());
     ASSERT_NE(gMainFrame, nullptr);
     EXPECT_EQ(app->mainFrame, gMainFrame);
     EXPECT_TRUE(gMainFrame->IsShown());
-    EXPECT_EQ(gMainFrame->GetSize(), wxSize(700, 600));
+    // The asked-for size, or what the pages need where GTK makes that larger.
+    wxSize opening(700, 600);
+    opening.IncTo(gMainFrame->GetMinSize());
+    EXPECT_EQ(gMainFrame->GetSize(), opening);
 
     gInput->bindings[0].scancode = 99;  // a change made during the run
     gMainFrame->Destroy();
+    processEvents(2);
+    EXPECT_EQ(gMainFrame, nullptr);
     app->OnExit();
-    wxEntryCleanup();  // deletes the application object
+    delete app;  // as the toolkit does at exit
 
     EXPECT_TRUE(noOwnedObjectExists());
     std::string settings = readWholeFile(folder.path + "/mirvo.ini");
@@ -64,6 +63,7 @@ TEST(mainApp, withoutSdlNothingIsCreatedAndTheSettingsStayUntouched) {
     writeWholeFile(folder.path + "/mirvo.ini", before);
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     {
+        keepToolkitApp keep;
         mainApp app(folder.path);
         EXPECT_FALSE(app.sdlOk);
         EXPECT_TRUE(noOwnedObjectExists());

@@ -1,0 +1,108 @@
+#include "audio/audioPack.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/platform.h"
+#include "app/strings.h"
+#include "audio/audio.h"
+#include "core/cartridge.h"
+#include "core/fileWrite.h"
+#include "core/globals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t leastRuleFields = 8;
+const std::string fileMarker = "<mp3>";
+const std::string ruleMarker = "<music>";
+
+const char* flagField(bool flag) { return flag ? ",Y," : ",N,"; }
+
+}  // namespace
+
+bool readRuleFields(const std::string& fields, audioRule& rule) {
+    const std::vector<std::string> f = splitString(fields, ',');
+    if (f.size() < leastRuleFields) return false;
+    int32_t priority, address, value, replacement, playType, fileIndex;
+    if (!parseLeadingInt(f[0], priority) || !parseLeadingHex(f[1], address) || !parseLeadingHex(f[3], value) ||
+        !parseLeadingHex(f[5], replacement) || !parseLeadingInt(f[6], playType) || !parseLeadingInt(f[7], fileIndex))
+        return false;
+    audioRule read;
+    read.priority = static_cast<uint8_t>(priority);
+    read.address = static_cast<uint16_t>(address);
+    read.checkValue = f[2] == "Y";
+    read.value = static_cast<uint8_t>(value);
+    read.replaceValue = f[4] == "Y";
+    read.replacement = static_cast<uint8_t>(replacement);
+    read.playType = static_cast<uint8_t>(playType);
+    read.fileIndex = static_cast<int16_t>(static_cast<uint16_t>(fileIndex));
+    if (f.size() > 8) read.conditionText = f[8];
+    read.continueScan = f.size() > 9 && f[9] == "Y";
+    read.parseConditions();
+    rule = std::move(read);
+    return true;
+}
+
+std::string ruleLine(const audioRule& rule) {
+    std::string conditionText = rule.conditionText;
+    for (char& c : conditionText)
+        if (c == ',') c = '.';
+    return ruleMarker + std::to_string(rule.priority) + "," + formatHex(rule.address) + flagField(rule.checkValue) +
+           formatHex(rule.value) + flagField(rule.replaceValue) + formatHex(rule.replacement) + "," +
+           std::to_string(rule.playType) + "," + std::to_string(rule.fileIndex) + "," + conditionText +
+           flagField(rule.continueScan) + "\n";
+}
+
+std::string packFilePath(const std::string& packFolder, const std::string& name) {
+    std::string relative = name;
+    for (char& c : relative)
+        if (c == '\\') c = '/';
+    if (relative.empty() || relative[0] == '/') return "";
+    for (const std::string& element : splitString(relative, '/'))
+        if (element == "..") return "";
+    return packFolder + "/" + relative;
+}
+
+std::string audio::packFolder() const { return gCartridge ? gCartridge->getPackFolder() : std::string(); }
+
+void audio::loadPack() {
+    const std::string folder = packFolder();
+    // Without a ROM path there is no pack folder, and the root is none.
+    if (folder.empty()) return;
+    rulesFolder = folder;
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return;
+    const std::string path = folder + "/audio.txt";
+    if (fs::is_directory(path, ec)) return;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    audioFiles.clear();
+    rules.clear();
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, fileMarker.size(), fileMarker) == 0) {
+            audioFiles.push_back(line.substr(fileMarker.size()));
+        } else if (line.compare(0, ruleMarker.size(), ruleMarker) == 0) {
+            audioRule rule;
+            if (readRuleFields(line.substr(ruleMarker.size()), rule)) rules.push_back(std::move(rule));
+        }
+    }
+}
+
+bool audio::savePack() {
+    const std::string folder = packFolder();
+    if (folder.empty()) return false;
+    createFolder(folder);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return false;
+    std::string text;
+    for (const std::string& name : audioFiles) text += fileMarker + name + "\n";
+    for (const audioRule& rule : rules) text += ruleLine(rule);
+    if (!writeFileReplacing(folder + "/audio.txt", reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+        return false;
+    rulesFolder = folder;
+    return true;
+}

@@ -1,0 +1,399 @@
+#include "gui/generated/fraMirvo.h"
+
+#include <initializer_list>
+
+// The seven pages, each built depth-first in the order its controls are declared.
+// A control gets a border of 5 on all sides, no stretch and no expansion unless its
+// line says otherwise; nested boxes are expanded and have no border.
+
+namespace {
+
+constexpr int border = 5;
+
+void add(wxSizer* box, wxWindow* control, int stretch = 0, int flags = 0) {
+    box->Add(control, stretch, wxALL | flags, border);
+}
+
+wxPanel* newPanel(wxWindow* parent) {
+    return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+}
+
+wxBoxSizer* addBox(wxSizer* parent, int orientation, int stretch, bool expand = true) {
+    auto* box = new wxBoxSizer(orientation);
+    parent->Add(box, stretch, expand ? wxEXPAND : 0);
+    return box;
+}
+
+wxStaticText* addLabel(wxWindow* page, wxSizer* box, const wxString& text, int stretch = 0) {
+    auto* label = new wxStaticText(page, wxID_ANY, text);
+    add(box, label, stretch);
+    return label;
+}
+
+wxStaticText* addWrappedLabel(wxWindow* page, wxSizer* box, const wxString& text, int wrapWidth, int stretch = 0) {
+    auto* label = new wxStaticText(page, wxID_ANY, text);
+    label->Wrap(wrapWidth);
+    add(box, label, stretch);
+    return label;
+}
+
+wxButton* addButton(wxWindow* page, wxSizer* box, const wxString& text) {
+    auto* button = new wxButton(page, wxID_ANY, text);
+    add(box, button);
+    return button;
+}
+
+wxCheckBox* addCheck(wxWindow* page, wxSizer* box, const wxString& text, bool checked) {
+    auto* check = new wxCheckBox(page, wxID_ANY, text);
+    check->SetValue(checked);
+    add(box, check);
+    return check;
+}
+
+// Radio buttons of one page form one group.
+wxRadioButton* addRadio(wxWindow* page, wxSizer* box, const wxString& text, bool checked = false) {
+    auto* radio = new wxRadioButton(page, wxID_ANY, text);
+    if (checked) radio->SetValue(true);
+    add(box, radio);
+    return radio;
+}
+
+wxTextCtrl* addText(wxWindow* page, wxSizer* box, int width, const wxString& value = wxEmptyString, int stretch = 0) {
+    auto* text = new wxTextCtrl(page, wxID_ANY, value, wxDefaultPosition, wxSize(width, -1));
+    add(box, text, stretch);
+    return text;
+}
+
+wxChoice* addChoice(wxWindow* page, wxSizer* box, int flags = 0) {
+    auto* choice = new wxChoice(page, wxID_ANY);
+    add(box, choice, 0, flags);
+    return choice;
+}
+
+wxFilePickerCtrl* addFilePicker(wxWindow* page, wxSizer* box, const wxString& wildcard, long extraStyle,
+                                int stretch = 0) {
+    auto* picker = new wxFilePickerCtrl(page, wxID_ANY, wxEmptyString, "Select a file", wildcard, wxDefaultPosition,
+                                        wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | extraStyle);
+    add(box, picker, stretch);
+    return picker;
+}
+
+wxPanel* addPanel(wxWindow* page, wxSizer* box, int stretch) {
+    wxPanel* panel = newPanel(page);
+    add(box, panel, stretch, wxEXPAND);
+    return panel;
+}
+
+// GTK draws a spin control no narrower than its entry and both buttons; given a
+// narrower width it would spill over its neighbours, so the width is a minimum.
+void keepDrawable(wxWindow* control) {
+    wxSize minimum = control->GetMinSize();
+    minimum.IncTo(control->GetBestSize());
+    control->SetMinSize(minimum);
+}
+
+// One row of a key column: its label, of a minimum width, and the key's choice.
+void addKeyRow(wxWindow* page, wxSizer* column, int stretch, const wxString& text, int labelWidth, int wrapWidth,
+               int align, wxStaticText*& label, wxChoice*& choice) {
+    wxBoxSizer* row = addBox(column, wxHORIZONTAL, stretch);
+    label = new wxStaticText(page, wxID_ANY, text);
+    if (wrapWidth > 0) label->Wrap(wrapWidth);
+    label->SetMinSize(wxSize(labelWidth, -1));
+    add(row, label, 0, align);
+    choice = addChoice(page, row, align);
+}
+
+struct keyRow {
+    const char* text;
+    wxStaticText*& label;
+    wxChoice*& choice;
+};
+
+void addPadColumn(wxWindow* page, wxSizer* column, const char* player, wxStaticText*& playerLabel,
+                  std::initializer_list<keyRow> rows) {
+    wxBoxSizer* row = addBox(column, wxHORIZONTAL, 1);
+    playerLabel = addLabel(page, row, player);
+    wxBoxSizer* keys = addBox(row, wxVERTICAL, 1);
+    for (const keyRow& key : rows) addKeyRow(page, keys, 1, key.text, 50, 0, 0, key.label, key.choice);
+}
+
+// The page owns its outermost box; the page starts at the size that box needs.
+void finishPage(wxPanel* page, wxSizer* outer) {
+    page->SetSizer(outer);
+    page->Layout();
+    outer->Fit(page);
+}
+
+}  // namespace
+
+wxPanel* fraMirvo::buildGeneralPage() {
+    generalPage = newPanel(notebook);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* romRow = addBox(column, wxHORIZONTAL, 1, false);
+    romFileLabel = addLabel(generalPage, romRow, "Game ROM file", 1);
+    romFilePicker = addFilePicker(generalPage, romRow, "*.*", wxFLP_USE_TEXTCTRL, 5);
+    startGameButton = addButton(generalPage, column, "Start game");
+    finishPage(generalPage, column);
+    return generalPage;
+}
+
+wxPanel* fraMirvo::buildInputPage() {
+    inputPage = newPanel(notebook);
+    wxWindow* page = inputPage;
+    auto* outer = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* pads = addBox(outer, wxVERTICAL, 1);
+    addPadColumn(page, pads, "Player 1", player1Label,
+                 {{"Up", pad1UpLabel, pad1UpChoice},
+                  {"Down", pad1DownLabel, pad1DownChoice},
+                  {"Left", pad1LeftLabel, pad1LeftChoice},
+                  {"Right", pad1RightLabel, pad1RightChoice},
+                  {"A", pad1ALabel, pad1AChoice},
+                  {"B", pad1BLabel, pad1BChoice},
+                  {"Select", pad1SelectLabel, pad1SelectChoice},
+                  {"Start", pad1StartLabel, pad1StartChoice}});
+    addPadColumn(page, pads, "Player 2", player2Label,
+                 {{"Up", pad2UpLabel, pad2UpChoice},
+                  {"Down", pad2DownLabel, pad2DownChoice},
+                  {"Left", pad2LeftLabel, pad2LeftChoice},
+                  {"Right", pad2RightLabel, pad2RightChoice},
+                  {"A", pad2ALabel, pad2AChoice},
+                  {"B", pad2BLabel, pad2BChoice},
+                  {"Select", pad2SelectLabel, pad2SelectChoice},
+                  {"Start", pad2StartLabel, pad2StartChoice}});
+
+    wxBoxSizer* special = addBox(outer, wxHORIZONTAL, 1);
+    specialKeysLabel = addLabel(page, special, "Special keys");
+    wxBoxSizer* keys = addBox(special, wxVERTICAL, 1);
+    addKeyRow(page, keys, 2, "End game", 80, 0, 0, endGameKeyLabel, endGameKeyChoice);
+    addKeyRow(page, keys, 2, "Save state", 80, 0, 0, saveStateKeyLabel, saveStateKeyChoice);
+    addKeyRow(page, keys, 2, "Load state", 80, 0, 0, loadStateKeyLabel, loadStateKeyChoice);
+    addKeyRow(page, keys, 2, "Screen capture", 80, 0, 0, screenCaptureKeyLabel, screenCaptureKeyChoice);
+    addKeyRow(page, keys, 2, "Generate data", 80, 80, wxALIGN_CENTER_VERTICAL, generateDataKeyLabel,
+              generateDataKeyChoice);
+    addKeyRow(page, keys, 2, "Pause", 80, 80, wxALIGN_CENTER_VERTICAL, pauseKeyLabel, pauseKeyChoice);
+    addKeyRow(page, keys, 2, "Run frame", 80, 80, wxALIGN_CENTER_VERTICAL, runFrameKeyLabel, runFrameKeyChoice);
+    addKeyRow(page, keys, 1, "Cont. sc capture", 80, 80, 0, contCaptureKeyLabel, contCaptureKeyChoice);
+    // The spacers keep the hot keys level with the first player's rows.
+    for (int i = 0; i < 8; ++i) keys->AddStretchSpacer(2);
+
+    const wxString generateDataTip =
+        "Export the data of current frame to the graphics pack editor. Only available to manual mode.";
+    generateDataKeyLabel->SetToolTip(generateDataTip);
+    generateDataKeyChoice->SetToolTip(generateDataTip);
+    const wxString pauseTip = "Pause and unpause the game";
+    pauseKeyLabel->SetToolTip(pauseTip);
+    pauseKeyChoice->SetToolTip(pauseTip);
+    runFrameKeyLabel->SetToolTip("Run 1 frame and pause the game. ");
+    finishPage(inputPage, outer);
+    return inputPage;
+}
+
+wxPanel* fraMirvo::buildVideoPage() {
+    videoPage = newPanel(notebook);
+    wxWindow* page = videoPage;
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* column = addBox(outer, wxVERTICAL, 1);
+
+    wxBoxSizer* sizeRow = addBox(column, wxHORIZONTAL, 1);
+    screenSizeLabel = addLabel(page, sizeRow, "Screen size:");
+    size1xRadio = addRadio(page, sizeRow, "1x", true);
+    size2xRadio = addRadio(page, sizeRow, "2x");
+    size4xRadio = addRadio(page, sizeRow, "4x", true);
+    sizeCustomRadio = addRadio(page, sizeRow, "Custom");
+    customWidthLabel = addLabel(page, sizeRow, "width");
+    customWidthText = addText(page, sizeRow, 50);
+    customTimesLabel =
+        new wxStaticText(page, wxID_ANY, "X", wxDefaultPosition, wxSize(10, -1), wxALIGN_CENTRE_HORIZONTAL);
+    add(sizeRow, customTimesLabel);
+    customHeightLabel = addLabel(page, sizeRow, "height");
+    customHeightText = addText(page, sizeRow, 50);
+
+    wxBoxSizer* rateRow = addBox(column, wxHORIZONTAL, 7);
+    captureRateLabel = addLabel(page, rateRow, "Rate of continuous screen capture: 1 screen in every ");
+    captureRateSpin =
+        new wxSpinCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 999, 5);
+    add(rateRow, captureRateSpin);
+    captureRateUnitLabel = addLabel(page, rateRow, "frames");
+
+    wxBoxSizer* packColumn = addBox(column, wxVERTICAL, 4);
+    useGraphicsPackCheck = addCheck(page, packColumn, "Use graphics pack", true);
+    const wxString recordModes[] = {"Automatic", "Manual", "None"};
+    recordModeRadioBox = new wxRadioBox(page, wxID_ANY, "Generate data for graphics pack editor", wxDefaultPosition,
+                                        wxDefaultSize, WXSIZEOF(recordModes), recordModes, 1, wxRA_SPECIFY_COLS);
+    recordModeRadioBox->SetSelection(0);
+    add(packColumn, recordModeRadioBox);
+    ignoreEdgeTilesCheck =
+        addCheck(page, packColumn, "Ignore tiles near the edge of the screen when generating data", true);
+    ignoreEdgeTilesCheck->SetToolTip("Useful for games which display garbage tiles along the edge of the screen");
+    chrRamNoMatchCheck =
+        addCheck(page, packColumn, "Do not use address matching and data generation for CHR RAM game", false);
+    chrRamNoMatchCheck->SetToolTip("Useful for games that modify the tile data before putting it into the CHR RAM");
+    finishPage(videoPage, outer);
+    return videoPage;
+}
+
+wxPanel* fraMirvo::buildAudioPage() {
+    audioPage = newPanel(notebook);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    // Takes all spare height, so the check box sits at the bottom of the page. The
+    // toolkit lays out an empty box as hidden, so a spacer keeps it in the layout.
+    addBox(column, wxVERTICAL, 5)->AddStretchSpacer();
+    useAudioPackCheck = addCheck(audioPage, column, "Use audio pack", false);
+    finishPage(audioPage, column);
+    return audioPage;
+}
+
+wxPanel* fraMirvo::buildGraphicsPackPage() {
+    graphicsPackPage = newPanel(notebook);
+    wxWindow* page = graphicsPackPage;
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+
+    wxBoxSizer* packRow = addBox(outer, wxHORIZONTAL, 0, false);
+    loadPackDataButton = addButton(page, packRow, "Load pack data");
+    savePackDataButton = addButton(page, packRow, "Save pack data");
+    packScaleLabel = addLabel(page, packRow, "Graphics pack scale");
+    scale1xRadio = addRadio(page, packRow, "1x");
+    scale2xRadio = addRadio(page, packRow, "2x", true);
+    scale4xRadio = addRadio(page, packRow, "4x");
+    showAllTilesCheck = addCheck(page, packRow, "Show all tiles in the screen shot", false);
+
+    wxBoxSizer* screenRow = addBox(outer, wxHORIZONTAL, 1);
+    wxBoxSizer* listColumn = addBox(screenRow, wxVERTICAL, 6);
+    wxBoxSizer* shotRow = addBox(listColumn, wxHORIZONTAL, 0, false);
+    screenShotLabel = addLabel(page, shotRow, "Screen shot");
+    screenShotChoice = addChoice(page, shotRow);
+    optimizeButton = addButton(page, shotRow, "Optimize");
+    optimizeButton->SetToolTip("Remove screen shots which all of its tiles can be found in other screens.");
+    wxBoxSizer* tilesRow = addBox(listColumn, wxHORIZONTAL, 1);
+    tilesLabel = addLabel(page, tilesRow, "Tiles");
+    tileList = new wxListBox(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_EXTENDED);
+    tileList->SetMinSize(wxSize(200, 200));
+    add(tilesRow, tileList, 1);
+    screenShotPanel = addPanel(page, screenRow, 6);
+    tilePreviewPanel = addPanel(page, screenRow, 2);
+
+    wxBoxSizer* mapRow = addBox(outer, wxHORIZONTAL, 1);
+    wxBoxSizer* mapOuter = addBox(mapRow, wxVERTICAL, 4);
+    wxBoxSizer* mapColumn = addBox(mapOuter, wxVERTICAL, 1);
+    mapTileLabel = addLabel(page, mapColumn, "Map the selected tile to custom tile:");
+    wxBoxSizer* imageRow = addBox(mapColumn, wxHORIZONTAL, 0, false);
+    imageLabel = addLabel(page, imageRow, "Image");
+    imageChoice = addChoice(page, imageRow);
+    imageFilePicker = addFilePicker(page, imageRow, "*.png", 0);
+    removeImageButton = addButton(page, imageRow, "Remove");
+    wxBoxSizer* locationColumn = addBox(mapColumn, wxVERTICAL, 2);
+    overwriteWarningLabel =
+        addLabel(page, locationColumn, "Warning: adding a file with same name will overwrite the existing file");
+    tileLocationLabel = addLabel(page, locationColumn, "Tile location (Click on the image to select a tile)");
+    wxBoxSizer* locationRow = addBox(locationColumn, wxHORIZONTAL, 1, false);
+    tileXLabel = addLabel(page, locationRow, "X");
+    tileXText = addText(page, locationRow, 50);
+    tileYLabel = addLabel(page, locationRow, "Y");
+    tileYText = addText(page, locationRow, 50);
+    brightnessLabel = addLabel(page, locationRow, "Brightness");
+    brightnessText = addText(page, locationRow, 50, "100");
+    percentLabel = addLabel(page, locationRow, "%");
+    wxBoxSizer* defaultColumn = addBox(mapColumn, wxVERTICAL, 1);
+    defaultForTileCheck = addCheck(page, defaultColumn, "Use as default for this tile ID regardless of palette", false);
+    wxBoxSizer* selectionRow = addBox(mapColumn, wxHORIZONTAL, 1);
+    confirmSelectionButton = addButton(page, selectionRow, "Confirm selection");
+    cancelSelectionButton = addButton(page, selectionRow, "Cancel selection");
+    autoGenerateButton = addButton(page, selectionRow, "Auto generate");
+    autoGenerateButton->SetToolTip(
+        "If a screen shot is selected, 'Auto generate' will create one file with background "
+        "tiles with matching positions. If 'All' is selected, 'Auto generate' will create "
+        "files with tiles packed together.");
+    wxBoxSizer* paletteRow = addBox(mapColumn, wxHORIZONTAL, 1);
+    batchMappingButton = addButton(page, paletteRow, "Batch mapping");
+    batchMappingButton->SetToolTip(
+        "Copy the mappings of a range of tiles and apply them to another location with a "
+        "different palette. Useful for palette swap.");
+    mapDarkPaletteButton = addButton(page, paletteRow, "Map dark palette");
+    customizePaletteButton = addButton(page, paletteRow, "Customize palette");
+    imagePanel = addPanel(page, mapRow, 3);
+    finishPage(graphicsPackPage, outer);
+    return graphicsPackPage;
+}
+
+wxPanel* fraMirvo::buildAudioPackPage() {
+    audioPackPage = newPanel(notebook);
+    wxWindow* page = audioPackPage;
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+
+    wxBoxSizer* fileRow = addBox(outer, wxHORIZONTAL, 1);
+    loadAudioPackButton = addButton(page, fileRow, "Load audio pack data");
+    saveAudioPackButton = addButton(page, fileRow, "Save audio pack data");
+
+    wxBoxSizer* rulesColumn = addBox(outer, wxVERTICAL, 5);
+    playingRulesLabel = addLabel(page, rulesColumn, "Playing rules");
+    ruleList = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    ruleList->SetMinSize(wxSize(650, 150));
+    add(rulesColumn, ruleList);
+
+    wxBoxSizer* ruleColumn = addBox(outer, wxVERTICAL, 9);
+    wxBoxSizer* priorityRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    priorityLabel = addLabel(page, priorityRow, "Priority");
+    prioritySpin =
+        new wxSpinCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxSP_ARROW_KEYS, 0, 10000, 50);
+    keepDrawable(prioritySpin);
+    add(priorityRow, prioritySpin);
+    priorityNoteLabel = addWrappedLabel(page, priorityRow, "(the smaller the number, the higher the priority)", 450);
+    continueScanCheck =
+        addCheck(page, priorityRow, "Do not replace the write and continue to check the next rule", false);
+
+    wxBoxSizer* addressRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    ramAddressLabel = addLabel(page, addressRow, "Plays when writing to RAM address $");
+    ramAddressText = addText(page, addressRow, 50);
+    ramAddressText->SetMaxLength(4);
+    valueLabel = addLabel(page, addressRow, "with value $");
+    valueText = addText(page, addressRow, 50);
+    valueNoteLabel = addLabel(page, addressRow, "(leave blank to accept all values)");
+
+    wxBoxSizer* conditionsColumn = addBox(ruleColumn, wxVERTICAL, 4);
+    wxBoxSizer* conditionsRow = addBox(conditionsColumn, wxHORIZONTAL, 1);
+    conditionsLabel = addLabel(page, conditionsRow, "Additional conditions");
+    conditionsText = addText(page, conditionsRow, -1, wxEmptyString, 3);
+    conditionsNoteLabel = addWrappedLabel(
+        page, conditionsColumn,
+        "(Each condition consists of one value on the left, one value on the right and one operator in the middle. "
+        "Value can be a RAM address in hex with prefix 'A', a Hex value with prefix '$' or the value of the write as "
+        "'W'. The operator can be '==', '<=', '>=' or '!='. Multiple conditions are separated by ';' and all "
+        "conditions must be satisfied for the music file to play.  Eg \"A50==$1;A3<A4;A1==W\")",
+        600, 2);
+
+    wxBoxSizer* replaceRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    replaceValueLabel = addLabel(page, replaceRow, "Replace the write to that RAM address with another value $");
+    replaceValueText = addText(page, replaceRow, -1);
+    replaceValueNoteLabel = addLabel(page, replaceRow, "(leave blank to write the same value)");
+
+    wxBoxSizer* playTypeColumn = addBox(ruleColumn, wxVERTICAL, 2);
+    const wxString playTypes[] = {"Repeat", "Once and stop", "Once and return to previous",
+                                  "Once on a separate channel"};
+    playTypeRadioBox = new wxRadioBox(page, wxID_ANY, "Play type", wxDefaultPosition, wxDefaultSize,
+                                      WXSIZEOF(playTypes), playTypes, 4, wxRA_SPECIFY_COLS);
+    playTypeRadioBox->SetSelection(0);
+    add(playTypeColumn, playTypeRadioBox);
+
+    wxBoxSizer* audioFileRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    audioFileLabel = addLabel(page, audioFileRow, "Audio file to play");
+    audioFileChoice = addChoice(page, audioFileRow);
+    audioFilePicker = addFilePicker(page, audioFileRow, "*.ogg*", 0);
+
+    wxBoxSizer* buttonRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    addRuleButton = addButton(page, buttonRow, "Add");
+    modifyRuleButton = addButton(page, buttonRow, "Modify");
+    deleteRuleButton = addButton(page, buttonRow, "Delete");
+    finishPage(audioPackPage, outer);
+    return audioPackPage;
+}
+
+wxPanel* fraMirvo::buildRamViewerPage() {
+    ramViewerPage = newPanel(notebook);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    ramViewerNoteLabel = addLabel(ramViewerPage, column, "Pause or Run Frame to update the values");
+    wxBoxSizer* row = addBox(column, wxHORIZONTAL, 1);
+    ramList = new wxListCtrl(ramViewerPage, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    row->Add(ramList, 1, wxEXPAND);
+    finishPage(ramViewerPage, column);
+    return ramViewerPage;
+}

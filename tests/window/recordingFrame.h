@@ -1,0 +1,132 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/generated/fraMirvo.h"
+#include "tests/window/toolkit.h"
+
+// The generated frame with every handler recording its name before it lets the
+// event pass on, as the defaults do.
+class recordingFrame : public fraMirvo {
+public:
+    recordingFrame() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(700, 600)) {}
+    std::vector<std::string> ran;
+    // Kept apart: the toolkit paints the panels whenever it likes.
+    std::vector<std::string> painted;
+
+#define MIRVO_RECORD_IN(list, handler, eventClass) \
+    void handler(eventClass& event) override {     \
+        list.push_back(#handler);                  \
+        event.Skip();                              \
+    }
+#define MIRVO_RECORD(handler, eventClass) MIRVO_RECORD_IN(ran, handler, eventClass)
+    MIRVO_RECORD(onStartGame, wxCommandEvent)
+    MIRVO_RECORD(onPad1Up, wxCommandEvent)
+    MIRVO_RECORD(onPad1Down, wxCommandEvent)
+    MIRVO_RECORD(onPad1Left, wxCommandEvent)
+    MIRVO_RECORD(onPad1Right, wxCommandEvent)
+    MIRVO_RECORD(onPad1A, wxCommandEvent)
+    MIRVO_RECORD(onPad1B, wxCommandEvent)
+    MIRVO_RECORD(onPad1Select, wxCommandEvent)
+    MIRVO_RECORD(onPad1Start, wxCommandEvent)
+    MIRVO_RECORD(onPad2Up, wxCommandEvent)
+    MIRVO_RECORD(onPad2Down, wxCommandEvent)
+    MIRVO_RECORD(onPad2Left, wxCommandEvent)
+    MIRVO_RECORD(onPad2Right, wxCommandEvent)
+    MIRVO_RECORD(onPad2A, wxCommandEvent)
+    MIRVO_RECORD(onPad2B, wxCommandEvent)
+    MIRVO_RECORD(onPad2Select, wxCommandEvent)
+    MIRVO_RECORD(onPad2Start, wxCommandEvent)
+    MIRVO_RECORD(onHotKeyEndGame, wxCommandEvent)
+    MIRVO_RECORD(onHotKeySaveState, wxCommandEvent)
+    MIRVO_RECORD(onHotKeyLoadState, wxCommandEvent)
+    MIRVO_RECORD(onHotKeyScreenCapture, wxCommandEvent)
+    MIRVO_RECORD(onHotKeyGenerateData, wxCommandEvent)
+    MIRVO_RECORD(onHotKeyPause, wxCommandEvent)
+    MIRVO_RECORD(onHotKeyRunFrame, wxCommandEvent)
+    MIRVO_RECORD(onHotKeyContCapture, wxCommandEvent)
+    MIRVO_RECORD(onSize1x, wxCommandEvent)
+    MIRVO_RECORD(onSize2x, wxCommandEvent)
+    MIRVO_RECORD(onSize4x, wxCommandEvent)
+    MIRVO_RECORD(onSizeCustom, wxCommandEvent)
+    MIRVO_RECORD(onCustomWidth, wxCommandEvent)
+    MIRVO_RECORD(onCustomHeight, wxCommandEvent)
+    MIRVO_RECORD(onCaptureRate, wxSpinEvent)
+    MIRVO_RECORD(onUseGraphicsPack, wxCommandEvent)
+    MIRVO_RECORD(onRecordMode, wxCommandEvent)
+    MIRVO_RECORD(onIgnoreEdgeTiles, wxCommandEvent)
+    MIRVO_RECORD(onChrRamNoMatch, wxCommandEvent)
+    MIRVO_RECORD(onUseAudioPack, wxCommandEvent)
+    MIRVO_RECORD(onLoadPackData, wxCommandEvent)
+    MIRVO_RECORD(onSavePackData, wxCommandEvent)
+    MIRVO_RECORD(onPackScale, wxCommandEvent)
+    MIRVO_RECORD(onShowAllTiles, wxCommandEvent)
+    MIRVO_RECORD(onScreenShotChoice, wxCommandEvent)
+    MIRVO_RECORD(onOptimize, wxCommandEvent)
+    MIRVO_RECORD(onTileSelected, wxCommandEvent)
+    MIRVO_RECORD(onImageChoice, wxCommandEvent)
+    MIRVO_RECORD(onImageFilePicked, wxFileDirPickerEvent)
+    MIRVO_RECORD(onRemoveImage, wxCommandEvent)
+    MIRVO_RECORD(onConfirmSelection, wxCommandEvent)
+    MIRVO_RECORD(onCancelSelection, wxCommandEvent)
+    MIRVO_RECORD(onAutoGenerate, wxCommandEvent)
+    MIRVO_RECORD(onBatchMapping, wxCommandEvent)
+    MIRVO_RECORD(onMapDarkPalette, wxCommandEvent)
+    MIRVO_RECORD(onCustomizePalette, wxCommandEvent)
+    MIRVO_RECORD(onImageClick, wxMouseEvent)
+    MIRVO_RECORD(onLoadAudioPack, wxCommandEvent)
+    MIRVO_RECORD(onSaveAudioPack, wxCommandEvent)
+    MIRVO_RECORD(onRuleSelected, wxListEvent)
+    MIRVO_RECORD(onAudioFilePicked, wxFileDirPickerEvent)
+    MIRVO_RECORD(onAddRule, wxCommandEvent)
+    MIRVO_RECORD(onModifyRule, wxCommandEvent)
+    MIRVO_RECORD(onDeleteRule, wxCommandEvent)
+    MIRVO_RECORD_IN(painted, onScreenShotPaint, wxPaintEvent)
+    MIRVO_RECORD_IN(painted, onTilePreviewPaint, wxPaintEvent)
+    MIRVO_RECORD_IN(painted, onImagePaint, wxPaintEvent)
+#undef MIRVO_RECORD
+#undef MIRVO_RECORD_IN
+};
+
+// A control as a failure message names it: its label, if any, and its class.
+inline std::string describe(wxWindow* control) {
+    wxString label = control->GetLabel();
+    label.Replace("\n", " ");
+    return (label + " (" + control->GetClassInfo()->GetClassName() + ")").utf8_string();
+}
+
+inline wxSize larger(wxSize a, const wxSize& b) {
+    a.IncTo(b);
+    return a;
+}
+
+// Each test gets a shown frame, on the shared X server of the run.
+class frameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new recordingFrame;
+        frame->Show();
+        processEvents();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        processEvents(2);
+    }
+    // Shows a page and lets the toolkit lay it out.
+    void showPage(wxWindow* page) {
+        frame->notebook->SetSelection(frame->notebook->FindPage(page));
+        processEvents();
+    }
+    // Asks the frame for a size, keeps it on the screen and waits until the toolkit
+    // has applied both; the frame takes no less than its minimum.
+    void resizeFrame(const wxSize& asked) {
+        const wxSize size = larger(asked, frame->GetMinSize());
+        frame->SetSize(asked);
+        frame->Centre();
+        ASSERT_TRUE(settleAtSize(frame, size))
+            << "expected " << size.x << "x" << size.y << ", have " << frame->GetSize().x << "x" << frame->GetSize().y;
+    }
+    recordingFrame* frame = nullptr;
+};
