@@ -55,10 +55,12 @@ inline void ppu::spriteDot(uint16_t d) {
             if (spritePixel && bgPixel) sprite0Hit = sprite0HitThisFrame = 1;
         }
 
+        // A counter passes at most a line's 256 dots; rendering switched on mid-line,
+        // with no set-up at dot 0, would carry it on from the last line that had one.
         for (int s = 0; s < 8; ++s) {
             if (!(activeSlots >> s & 1)) continue;
             if (lineSprites[s][3]) --lineSprites[s][3];
-            else ++spritePixelCounters[s];
+            else if (spritePixelCounters[s] < 256) ++spritePixelCounters[s];
         }
     }
 }
@@ -280,6 +282,12 @@ void ppu::stepDot() {
                 fetchColumn = 0;
             }
             fetchDot(dot);
+        } else if (dot == 0) {
+            // The column counters start at every visible line, as the line set-up starts
+            // them with rendering on: a line on which rendering is switched on mid-line
+            // counts from its own start.
+            bgColumn = 0;
+            bgFineCounter = fineX;
         } else if (dot == 320) {
             fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
             fetchColumn = 0;

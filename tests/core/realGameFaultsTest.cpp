@@ -145,6 +145,53 @@ TEST_F(realGameFaults, framesEndWhenTheCpuHalts) {
     EXPECT_EQ(loggedLines(), std::vector<std::string>{"CPU halted at $C005"});
 }
 
+// A game that switches rendering or the sprite size in the middle of a line saves
+// states that load again: the column and pixel counters stay inside their bounds. The
+// NMI turns rendering off, waits into the picture, and there turns it on for a while.
+TEST_F(realGameFaults, midLineRegisterWritesLeaveStatesThatLoad) {
+    struct row {
+        uint8_t outer, inner;  // the wait: about outer x (inner x 5 + 6) cycles
+        uint8_t on, control, hold, off;
+    };
+    const row rows[] = {
+        {3, 0, 0x1E, 0x80, 20, 0x00},   {10, 0, 0x18, 0xA0, 3, 0x00},   {22, 0, 0x1E, 0xB8, 60, 0x1E},
+        {23, 0, 0x1E, 0x80, 20, 0x00},  {23, 0, 0x10, 0x88, 200, 0x00}, {5, 77, 0x08, 0xA0, 9, 0x18},
+        {12, 200, 0x1E, 0xA8, 1, 0x00}, {23, 30, 0x1E, 0x90, 5, 0x00},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "wait " << int(r.outer) << "/" << int(r.inner) << ", $2001 " << int(r.on)
+                                        << ", $2000 " << int(r.control));
+        inesBuilder image(1, 1);
+        placeProgram(image, 0xC000, {
+            0x78, 0xA2, 0xFF, 0x9A, 0xA2, 0x00,  // sei, ldx #$ff, txs, ldx #0
+            0x8A, 0x0A, 0x0A, 0x9D, 0x00, 0x02,  // fill: txa, asl, asl, sta $0200,x: sprites
+            0xE8, 0xD0, 0xF7,                    // inx, bne fill
+            0xA9, 0x02, 0x8D, 0x14, 0x40,        // lda #2, sta $4014
+            0xA9, 0x80, 0x8D, 0x00, 0x20,        // lda #$80, sta $2000
+            0xA9, 0x1E, 0x8D, 0x01, 0x20,        // lda #$1e, sta $2001
+            0x4C, 0x1E, 0xC0,                    // jmp self
+        });
+        placeCode(image, 0xC040, {
+            0xA9, 0x00, 0x8D, 0x01, 0x20,          // nmi: lda #0, sta $2001
+            0xA2, r.outer, 0xA0, r.inner,          // ldx #outer; w1: ldy #inner
+            0x88, 0xD0, 0xFD, 0xCA, 0xD0, 0xF8,    // w2: dey, bne w2; dex, bne w1
+            0xA9, r.on, 0x8D, 0x01, 0x20,          // lda #on, sta $2001
+            0xA9, r.control, 0x8D, 0x00, 0x20,     // lda #control, sta $2000
+            0xA0, r.hold, 0x88, 0xD0, 0xFD,        // ldy #hold; w3: dey, bne w3
+            0xA9, r.off, 0x8D, 0x01, 0x20,         // lda #off, sta $2001
+            0x40,                                  // rti
+        });
+        placeCode(image, 0xFFFA, {0x40, 0xC0});
+        ASSERT_TRUE(start(image));
+        ASSERT_TRUE(runFrames(2));
+        for (int frame = 0; frame < 4; ++frame) {
+            ASSERT_TRUE(runFrames(1));
+            const std::vector<uint8_t> saved = captureGameState();
+            EXPECT_TRUE(restoreGameState(saved.data(), saved.size())) << "the game's own state at frame end " << frame;
+        }
+    }
+}
+
 // A state carries PRG RAM: on a battery cartridge, what it brought must reach the
 // battery file when the game ends, even if the game never writes PRG RAM again.
 TEST_F(realGameFaults, loadedStatePrgRamReachesTheBatteryFile) {
