@@ -163,38 +163,19 @@ void cld(cpu& c) { c.flagD = 0; }
 void sed(cpu& c) { c.flagD = 1; }
 void nop(cpu&) {}
 
-// The stable undocumented opcodes. The combined ones modify memory as ASL, ROL,
-// LSR, ROR, DEC or INC do, then combine the result into the accumulator.
-uint8_t slo(cpu& c, uint8_t v) {
-    uint8_t r = asl(c, v);
-    ora(c, r);
+// The stable undocumented opcodes. The combined ones modify memory as ASL, ROL, LSR,
+// ROR, DEC or INC do, then combine the result into the accumulator.
+template <cpu::modifyOperation modify, cpu::valueOperation combine> uint8_t combined(cpu& c, uint8_t v) {
+    const uint8_t r = modify(c, v);
+    combine(c, r);
     return r;
 }
-uint8_t rla(cpu& c, uint8_t v) {
-    uint8_t r = rol(c, v);
-    andOp(c, r);
-    return r;
-}
-uint8_t sre(cpu& c, uint8_t v) {
-    uint8_t r = lsr(c, v);
-    eor(c, r);
-    return r;
-}
-uint8_t rra(cpu& c, uint8_t v) {
-    uint8_t r = ror(c, v);
-    adc(c, r);
-    return r;
-}
-uint8_t dcp(cpu& c, uint8_t v) {
-    uint8_t r = dec(c, v);
-    cmp(c, r);
-    return r;
-}
-uint8_t isc(cpu& c, uint8_t v) {
-    uint8_t r = inc(c, v);
-    sbc(c, r);
-    return r;
-}
+constexpr cpu::modifyOperation slo = combined<asl, ora>;
+constexpr cpu::modifyOperation rla = combined<rol, andOp>;
+constexpr cpu::modifyOperation sre = combined<lsr, eor>;
+constexpr cpu::modifyOperation rra = combined<ror, adc>;
+constexpr cpu::modifyOperation dcp = combined<dec, cmp>;
+constexpr cpu::modifyOperation isc = combined<inc, sbc>;
 
 void lax(cpu& c, uint8_t v) { setZN(c, c.a = c.x = v); }
 void anc(cpu& c, uint8_t v) {

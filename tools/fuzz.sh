@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz harnesses with clang in build/fuzz and runs each for RUNS executions
 # (default: the short fixed CI run) on seeds made from code and on the shared test ROMs
-# of up to 64 KB. Each run starts from the seeds alone; inputs that fail are written to
-# build/fuzz/artifacts/ (keep them in tests/fuzz/regressions/<harness>/ once mended).
+# of up to 64 KB. Each run starts from the seeds alone, in a folder of its own, so
+# harnesses can run side by side in separate shells once built; inputs that fail are
+# written to build/fuzz/artifacts/ (keep them in tests/fuzz/regressions/<harness>/).
 #   tools/fuzz.sh [RUNS] [rom|state|settings]...
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,12 +19,15 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DMIRVO_SANITIZE=fuzz -DMIRVO_TESTS=OFF > /dev/null
 cmake --build "$build" -j"$jobs" --target mirvo-fuzz-seeds "${harnesses[@]/#/mirvo-fuzz-}"
 
-rm -rf "$build/seeds" "$build/corpus"
 mkdir -p "$build/artifacts"
-"$build/mirvo-fuzz-seeds" "$build/seeds" "$root/../shared/roms"
+# The targets write scratch files (the settings reader syncs every write): memory is quicker.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 for name in "${harnesses[@]}"; do
-  mkdir -p "$build/corpus/$name"
+  work="$build/run-$name"
+  rm -rf "$work"
+  mkdir -p "$work/corpus"
+  "$build/mirvo-fuzz-seeds" "$work/seeds" "$root/../shared/roms"
   echo "fuzzing $name"
   "$build/mirvo-fuzz-$name" -runs="${runs:-${ciRuns[$name]}}" -seed=1 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$name-" "$build/corpus/$name" "$build/seeds/$name"
+    -artifact_prefix="$build/artifacts/$name-" "$work/corpus" "$work/seeds/$name"
 done
