@@ -2,7 +2,8 @@
 # Installs the Debian packages mirvo builds and tests with, only when one is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libsdl2-dev libsdl2-mixer-dev
-  libsdl2-image-dev libglew-dev libgtest-dev zlib1g-dev libx11-dev xvfb xauth libgl1-mesa-dri clang)
+  libsdl2-image-dev libglew-dev libgtest-dev zlib1g-dev libx11-dev xvfb xauth libgl1-mesa-dri
+  clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
