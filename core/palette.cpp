@@ -1,5 +1,7 @@
 #include "core/palette.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 const uint32_t defaultPalette[64] = {
@@ -14,3 +16,24 @@ const uint32_t defaultPalette[64] = {
 };
 
 void setDefaultPalette(uint32_t* palette) { std::memcpy(palette, defaultPalette, sizeof defaultPalette); }
+
+int32_t brightnessFactor(float brightness) {
+    if (!(brightness > 0.0f)) return 0;  // negative, zero or not a number
+    // Exact in float: scaling by 256 and adding a half lose nothing below 2^23.
+    return static_cast<int32_t>(std::floor(std::min(brightness, 16.0f) * 256.0f + 0.5f));
+}
+
+uint32_t applyColourRule(uint32_t rgba, int32_t brightness, bool greyscale, uint8_t emphasis) {
+    static const int32_t emphasisScale[3] = {16, 12, 9};
+    int32_t v[3] = {static_cast<int32_t>(rgba >> 24), static_cast<int32_t>(rgba >> 16 & 0xFF),
+                    static_cast<int32_t>(rgba >> 8 & 0xFF)};
+    if (brightness != fullBrightness)
+        for (int32_t& c : v) c = std::min(255, (c * brightness + 128) >> 8);
+    if (greyscale) v[0] = v[1] = v[2] = (v[0] + v[1] + v[2] + 1) / 3;
+    const int red = emphasis & 1, green = emphasis >> 1 & 1, blue = emphasis >> 2 & 1;
+    v[0] = v[0] * emphasisScale[green + blue] / 16;
+    v[1] = v[1] * emphasisScale[red + blue] / 16;
+    v[2] = v[2] * emphasisScale[red + green] / 16;
+    return static_cast<uint32_t>(v[0]) << 24 | static_cast<uint32_t>(v[1]) << 16 | static_cast<uint32_t>(v[2]) << 8 |
+           (rgba & 0xFF);
+}

@@ -10,13 +10,28 @@
 
 namespace {
 
-constexpr uint8_t flagBgLeft = 1, flagSpritesLeft = 2, flagGreyscale = 32;
+constexpr uint8_t flagBgLeft = 1, flagSpritesLeft = 2;
+// Bits 2-5 of a line's flags: emphasis red, green, blue, then greyscale.
+constexpr int colourModes = 16;
 
-uint32_t grey(uint32_t rgba) {
-    const uint32_t sum = (rgba >> 24) + ((rgba >> 16) & 0xFF) + ((rgba >> 8) & 0xFF);
-    const uint32_t g = (sum + 1) / 3;  // rounded, as a float channel stored in 8 bits
-    return g << 24 | g << 16 | g << 8 | 0xFF;
-}
+// Colour number to RGBA under one line's colour mode, with transparent (and every
+// number above 63) as the clear colour. Built when a line first needs it.
+struct colourTables {
+    uint32_t colours[colourModes][256];
+    bool built[colourModes] = {};
+    uint32_t clear = 0;
+
+    const uint32_t* forMode(int mode) {
+        if (!built[mode]) {
+            uint32_t* table = colours[mode];
+            std::fill(table + 64, table + 256, clear);
+            for (int c = 0; c < 64; ++c)
+                table[c] = applyColourRule(defaultPalette[c], fullBrightness, mode & 8, static_cast<uint8_t>(mode & 7));
+            built[mode] = true;
+        }
+        return colours[mode];
+    }
+};
 
 // Rows are built in a 64-bit word whose byte i is pixel i in memory.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel rows assume a little-endian machine");
@@ -49,7 +64,9 @@ void softwarePicture::beginLine(uint16_t line) {
     const ppu& p = *gPpu;
     lineFlags[line] = static_cast<uint8_t>(p.bgLeft | p.spritesLeft << 1 | p.emphasisRed << 2 |
                                            p.emphasisGreen << 3 | p.emphasisBlue << 4 | p.greyscale << 5);
-    if (p.bgOn) lineXOffsets[line] = p.fineX;
+    // A line that starts with the background off shows the clear colour, not the
+    // cells it kept from an earlier frame (they may stand for other tiles by now).
+    lineXOffsets[line] = p.bgOn ? p.fineX : 255;
 }
 
 void softwarePicture::storeCell(uint16_t line, int cell, int column) {
@@ -101,23 +118,17 @@ void softwarePicture::compose(uint32_t* pixels) const {
     for (int line = 0; line < height; ++line) placed[line] = rowsBefore[line];
     for (int r = 0; r < spriteRowCount; ++r) byLine[placed[spriteRows[r].line]++] = static_cast<int16_t>(r);
 
-    uint32_t clear = defaultPalette[gSysMemory->backgroundColour & 63];
-    if (gPpu->greyscale) clear = grey(clear);
-    // Colour number to RGBA, with transparent (and every unused number) as the clear colour.
-    uint32_t normal[256], greyed[256];
-    std::fill(normal, normal + 256, clear);
-    std::fill(greyed, greyed + 256, clear);
-    for (int c = 0; c < 64; ++c) {
-        normal[c] = defaultPalette[c];
-        greyed[c] = grey(defaultPalette[c]);
-    }
+    colourTables tables;
+    const uint32_t clear = applyColourRule(defaultPalette[gSysMemory->backgroundColour & 63], fullBrightness,
+                                           gPpu->greyscale, 0);
+    tables.clear = clear;
 
     // Per pixel, the front-most sprite of each kind: depth in the high byte, colour low.
     uint16_t front[width], behind[width];
     for (int line = 0; line < height; ++line) {
         const uint8_t flags = lineFlags[line];
         const uint8_t offset = lineXOffsets[line];
-        const uint32_t* colours = (flags & flagGreyscale) ? greyed : normal;
+        const uint32_t* colours = tables.forMode(flags >> 2 & 15);
         uint32_t* out = pixels + line * width;
         const uint8_t* cellLine = &cells[line][0][0];
         const int firstBackground = offset == 255 ? width : (flags & flagBgLeft) ? 0 : 8;

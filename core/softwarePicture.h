@@ -5,16 +5,16 @@
 
 // Composes the 256x240 picture in memory from what the PPU hands over, by the same
 // rules as the game window's renderer, so that either can be checked against the other:
-// - a line keeps its background cells and fine-X offset until it is emitted again, so a
-//   line with rendering off shows what it held in the last frame that drew it;
+// - a line that starts with the background off shows no background (the clear colour
+//   and sprites); otherwise its cells are placed by its fine-X scroll;
 // - cell 32 (the tile under the right edge at a fine-X scroll) is the PPU's column 32,
 //   taken when column 31 is emitted;
 // - sprites in front of the background (depth 1 + slot) cover it and every sprite behind
 //   it; sprites behind it (depth 11 + slot) show where the background is transparent;
 //   among sprites the lower depth wins;
-// - a left-column mask makes that layer transparent in pixels 0-7; greyscale lines show
-//   (R + G + B) / 3 on every channel; the clear colour is the universal background colour,
-//   greyscaled by the PPU's flag at composition.
+// - a left-column mask makes that layer transparent in pixels 0-7; every line's colours
+//   take its greyscale and emphasis by the colour rule (core/palette.h); the clear colour
+//   is the universal background colour, greyscaled by the PPU's flag at composition.
 class softwarePicture : public renderer {
 public:
     static constexpr int width = 256;

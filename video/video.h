@@ -4,18 +4,58 @@
 #include <string>
 #include <vector>
 
+#include "app/platform.h"
 #include "core/coreLinks.h"
+#include "core/renderer.h"
 #include "video/tileTypes.h"
+
+struct SDL_Window;
+
+// Where a tile row lies in its atlas, as a lookup returns it.
+struct tileLocation {
+    int32_t x = 0;  // texels
+    int32_t y = 0;
+    uint8_t scale = 1;
+    float brightness = 1.0f;
+    bool found = true;  // false only when every sprite slot is taken in this frame
+};
 
 // The video object: the game window and its renderer, the palette, the graphics-pack
 // model, the pack-editor data, the video settings and the requests the hot keys raise.
-class video : public videoRequests {
+// Its CPU side (the hooks, the tile lookup, the atlases and line arrays, recording)
+// makes no GL or window call; the GL side lives in glResources.cpp, videoSession.cpp
+// and frameDraw.cpp and runs only while a window with its context exists.
+class video : public videoRequests, public renderer {
 public:
+    static constexpr int atlasWidth = 2048;
+    static constexpr int bgAtlasHeight = 512;
+    static constexpr int spriteAtlasHeight = 128;
+    static constexpr int bgSlotCount = 8192;
+    static constexpr int spriteSlotCount = 1024;
+    static constexpr int visibleLines = 240;
+    static constexpr int cellsPerLine = 33;
+    static constexpr int bgVertexCount = visibleLines * cellsPerLine * 6;  // 47520
+    static constexpr int maxSpriteQuads = 1920;                            // 8 slots x 240 lines
+    static constexpr int spriteVertexCount = maxSpriteQuads * 6;
+    // NTSC frame period: 1 / 60.0988 s.
+    static constexpr double ntscFrameMicroseconds = 1e6 / 60.0988;
+    // A frame more late than this many periods moves the deadline to now.
+    static constexpr int maxLateFrames = 4;
+    // The u coordinate of a background cell no tile was ever drawn into: shows nothing.
+    static constexpr float noTile = -1.0f;
+
     video();
-    ~video();
+    ~video() override;
+    video(const video&) = delete;
+    video& operator=(const video&) = delete;
 
     // The main window's refresh of its graphics pack editor page; null without one.
     void (*packEditorRefresh)() = nullptr;
+
+    // window
+    SDL_Window* window = nullptr;  // null between sessions and when opening failed
+    void* glContext = nullptr;     // the window's SDL_GLContext
+    bool windowOpen = false;       // the last beginSession opened its window
 
     // settings
     int32_t screenSizeMode = 1;     // 0 256x240, 1 512x480, 2 1024x960, 3 custom
@@ -27,8 +67,62 @@ public:
     bool chrRamMatch = false;
     int32_t captureRate = 5;
 
+    // pacing, in microseconds of pacingClock
+    int64_t (*pacingClock)() = monotonicMicroseconds;  // tests put a clock of their own here
+    double frameDeadline = 0;       // when the last drawn frame was due
+    double frameInterval = ntscFrameMicroseconds;  // 0 draws every frame at once
+    bool frameNotDue = false;       // the completed frame waits for its time
+
     // colours: NES colour n as R<<24 | G<<16 | B<<8 | 0xFF
     uint32_t palette[64];
+
+    // shader interface (GL names; 0 and -1 while no window is open)
+    unsigned bgProgram = 0, spriteProgram1 = 0, spriteProgram2 = 0;
+    unsigned bgVertexShader = 0, sprite1VertexShader = 0, sprite2VertexShader = 0;
+    unsigned bgFragmentShader = 0, sprite1FragmentShader = 0, sprite2FragmentShader = 0;
+    int32_t bgTextureLocation = -1, xOffsetLocation = -1, flagsLocation = -1;
+    int32_t sprite1TextureLocation = -1, sprite2TextureLocation = -1;
+    int32_t flagsSP1Location = -1, flagsSP2Location = -1;
+    int32_t bgPositionAttribute = -1, bgTexcoordAttribute = -1;
+    int32_t sprite1PositionAttribute = -1, sprite1TexcoordAttribute = -1;
+    int32_t sprite2PositionAttribute = -1, sprite2TexcoordAttribute = -1;
+    unsigned atlasSampler = 0, xOffsetSampler = 0, flagsSampler = 0;
+    unsigned vertexArray = 0;  // the one vertex array object a core context needs
+
+    // line arrays: per scanline the fine-X scroll (255 no background) and the shader flags
+    // (1 background left, 2 sprites left, 4/8/16 emphasis red/green/blue, 32 greyscale)
+    unsigned xOffsetTexture = 0, flagsTexture = 0;
+    uint8_t lineXOffsets[256];
+    uint8_t lineFlags[256];
+
+    // vertex buffers; the three streaming pointers point into the mapped GL buffers while
+    // a window is open and between frames, else into the CPU-side stores below
+    unsigned bgPositionBuffer = 0, bgTexcoordBuffer = 0;
+    unsigned spritePositionBuffer = 0, spriteTexcoordBuffer = 0;
+    float* bgTexcoords;
+    int16_t* spritePositions;
+    float* spriteTexcoords;
+    int32_t bgTexcoordSize = bgVertexCount * 3 * static_cast<int32_t>(sizeof(float));  // 570240
+    uint16_t spriteQuadCount = 0;
+    bool streamingMapped = false;  // the GL buffers are mapped into the pointers
+    float bgTexcoordStore[bgVertexCount * 3];
+    int16_t spritePositionStore[spriteVertexCount * 3];
+    float spriteTexcoordStore[spriteVertexCount * 3];
+
+    // atlases, row-major, texels R<<24 | G<<16 | B<<8 | A
+    uint32_t bgAtlasPixels[bgAtlasHeight * atlasWidth];
+    uint32_t spriteAtlasPixels[spriteAtlasHeight * atlasWidth];
+    unsigned bgAtlasTexture = 0, spriteAtlasTexture = 0;
+
+    // atlas slots: 255 never used, 0 filled, 1 used in this frame
+    uint8_t bgSlotStates[bgSlotCount];
+    uint8_t spriteSlotStates[spriteSlotCount];
+    uint16_t bgUploadStart = 0, spriteUploadStart = 0;
+    uint16_t bgCursor = 0, spriteCursor = 0;
+    uint16_t bgHighWater = 0, spriteHighWater = 0;
+    // Slots filled since the last prepareFrame; a whole round of the cursor brings it
+    // back to the upload start, and then the whole atlas is uploaded.
+    uint16_t bgFrameFills = 0, spriteFrameFills = 0;
 
     // tile ids of the loaded cartridge: CHR-ROM banks x 512, or PRG-ROM banks x 1024
     int32_t tileIdCount = 0;
@@ -49,6 +143,68 @@ public:
     std::unique_ptr<int32_t[]> allSightingIndex;
     std::vector<screenTile> frameNewTiles;
     std::vector<screenTile> frameAllTiles;
+
+    // the built-in colours into palette (video.cpp)
+    void setDefaultPalette();
+
+    // session (videoSession.cpp)
+    void beginSession();
+    void endSession();
+    void clearScreen();
+
+    // GL resources (glResources.cpp)
+    unsigned compileShader(const std::string& name, unsigned stage);
+    // The file names are those of the two shaders, for the log.
+    unsigned linkProgram(unsigned vertexShader, unsigned fragmentShader, const char* vertexName,
+                         const char* fragmentName);
+    unsigned createSampler();
+    void createBuffers();
+    void createTextures();
+    void uploadAtlas(int32_t location, int unit, unsigned texture, unsigned sampler, int height,
+                     const uint32_t* pixels, int startRow, int endRow);
+
+    // frame drawing (frameDraw.cpp): drawFrame when the PPU has completed a frame (it
+    // sets frameNotDue while the frame waits for its time), prepareFrame after a frame
+    // that was drawn, unless the game is paused
+    void drawFrame();
+    void prepareFrame();
+    // Draws the current frame again into the back buffer and reads it back, top row
+    // first, R<<24 | G<<16 | B<<8 | A; empty without a window.
+    void readFrame(std::vector<uint32_t>& pixels, int& width, int& height);
+
+    // pacing (framePacing.cpp): true when the completed frame is due, moving the deadline
+    bool frameDue();
+
+    // renderer hooks (rendererHooks.cpp)
+    void beginFrame() override;
+    void beginLine(uint16_t line) override;
+    void emitBackgroundTile(uint16_t line, uint8_t column) override;
+    void emitSpriteRow(uint16_t line, uint16_t dot, uint8_t slot) override;
+
+    // tile cache (tileCache.cpp)
+    tileLocation lookupTile(bool background, int32_t tileId, uint8_t row, paletteKey key, uint8_t low,
+                            uint8_t high, int32_t chrAddress);
+    void emptyTileCache();
+    // The cache's part of a new frame: slots used in the drawn one become filled ones.
+    void releaseFrameSlots();
+
+    // recording for the pack editor (tileRecording.cpp)
+    // Index arrays of tileIdCount entries, all -1, and empty sighting tables.
+    void resetSightings();
+    void recordTile(bool background, int32_t tileId, paletteKey key, int32_t chrAddress, int32_t x, int32_t y);
+
+private:
+    void pointStreamingAtStores();
+    void mapStreamingBuffers();
+    void unmapStreamingBuffers();
+    void drawPasses();
+    void createPrograms();
+    bool openWindow();
+    void forgetGlObjects();
+    void writeBackgroundCell(uint16_t line, int cell);
 };
 
 extern video* gVideo;
+
+// Whether a GL_VERSION text ("4.5 (Core Profile) Mesa ...") is at least major.minor.
+bool offersGlVersion(const char* versionText, int major, int minor);

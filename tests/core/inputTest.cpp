@@ -141,7 +141,8 @@ TEST_F(inputTest, hotKeysRaiseTheirRequests) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         video = videoRequests();
-        *s = gameSession();
+        delete s;
+        s = new gameSession();
         s->running = true;
         r.before();
         release(r.scancode);  // hot keys act on key-down only

@@ -512,8 +512,12 @@ TEST_F(mapper4GameTest, helloMmc3SplitSitsOnAStableLine) {
             ++frame;
             if (frame >= 120) {
                 picture.compose(pixels.data());
+                // Rows compare by where their text is, not by its colours: the game
+                // emphasises the part below the split.
                 auto sameRows = [&](int a, int b) {
-                    return std::equal(&pixels[a * w], &pixels[a * w + textColumns], &pixels[b * w]);
+                    for (int x = 0; x < textColumns; ++x)
+                        if ((pixels[a * w + x] != pixels[a * w]) != (pixels[b * w + x] != pixels[b * w])) return false;
+                    return true;
                 };
                 int top = 0;  // first row that differs from row 0: the first text line
                 while (top < h / 2 && sameRows(top, 0)) ++top;

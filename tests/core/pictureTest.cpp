@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "core/palette.h"
@@ -26,6 +27,41 @@ TEST(palette, builtInTableHoldsTheConsoleColours) {
     EXPECT_EQ(table[0x20], 0xFEFEFFFFu);
     EXPECT_EQ(table[0x2D], 0x5E5E5EFFu);
     EXPECT_EQ(table[0x3F], 0x111111FFu);
+}
+
+TEST(colourRule, brightnessThenGreyscaleThenEmphasis) {
+    struct ruleCase {
+        uint32_t in;
+        int32_t brightness;
+        bool greyscale;
+        uint8_t emphasis;
+        uint32_t out;
+    };
+    const ruleCase cases[] = {
+        {0x808080FF, fullBrightness, false, 0, 0x808080FF},
+        {0x0012B0FF, fullBrightness, true, 0, 0x414141FF},   // (0 + 18 + 176 + 1) / 3 = 65
+        {0x808080FF, fullBrightness, false, emphasisRedBit, 0x806060FF},
+        {0x808080FF, fullBrightness, false, emphasisRedBit | emphasisGreenBit, 0x606048FF},
+        {0x808080FF, fullBrightness, false, 7, 0x484848FF},
+        {0xFFFFFF80, 128, false, 0, 0x80808080},              // alpha kept
+        {0x90FF10FF, 512, false, 0, 0xFFFF20FF},              // clamped to 255
+        {0xFF0000FF, 128, true, emphasisBlueBit, 0x20202BFF}, // 128, then 43, then 43 x 12 / 16
+        {0x010101FF, fullBrightness, false, 7, 0x000000FF},
+    };
+    for (const ruleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.in << " " << c.brightness << " " << c.greyscale << " "
+                                        << int(c.emphasis));
+        EXPECT_EQ(applyColourRule(c.in, c.brightness, c.greyscale, c.emphasis), c.out);
+    }
+}
+
+TEST(colourRule, brightnessFactorsAreClampedAndRounded) {
+    EXPECT_EQ(brightnessFactor(1.0f), fullBrightness);
+    EXPECT_EQ(brightnessFactor(0.5f), 128);
+    EXPECT_EQ(brightnessFactor(1.0f / 3.0f), 85);
+    EXPECT_EQ(brightnessFactor(100.0f), 16 * 256);
+    EXPECT_EQ(brightnessFactor(-1.0f), 0);
+    EXPECT_EQ(brightnessFactor(std::nanf("")), 0);
 }
 
 // Tiles 1-3 are solid in colours 1-3, tile 4 opaque (colour 1) on its left half only.
@@ -123,23 +159,43 @@ TEST_F(pictureScene, greyscaleAveragesTheChannels) {
     EXPECT_EQ(at(40, 30), grey(colour(0x0F)));
 }
 
-TEST_F(pictureScene, linesWithRenderingOffKeepTheirLastCells) {
+TEST_F(pictureScene, linesStartingWithTheBackgroundOffShowNoBackground) {
     setColumn(0x2000, 5, 3);
+    setSprite(0, 119, 1, 0, 60);  // line 120, x 60-67
     p->writeRegister(1, 0x0A);
     drawFrame();
-    const std::vector<uint32_t> first = pixels;
     EXPECT_EQ(at(40, 120), colour(0x12));
-    setColumn(0x2000, 5, 0);
-    setColumn(0x2000, 6, 1);
+    // The cells kept from the last frame are not shown: their tiles may be gone.
     p->writeRegister(1, 0x00);
     drawFrame();
-    EXPECT_EQ(pixels, first);
-
-    // Background off with sprites on: the background layer is not shown at all.
+    EXPECT_EQ(at(40, 120), colour(0x0F));
+    EXPECT_EQ(at(60, 120), colour(0x0F));
+    // Background off with sprites on: the sprites over the clear colour.
     p->writeRegister(1, 0x16);
     drawFrame();
     EXPECT_EQ(at(40, 120), colour(0x0F));
-    EXPECT_EQ(at(50, 120), colour(0x0F));
+    EXPECT_EQ(at(60, 120), colour(0x30));
+}
+
+TEST_F(pictureScene, emphasisAndGreyscaleTakeEffectFromTheLineTheyAreSetOn) {
+    setColumn(0x2000, 2, 2);
+    ppuBusWrite(0x3F00, 0x16);
+    stepTo(0, 0);
+    p->writeRegister(1, 0x0A);
+    stepTo(100, 0);
+    p->writeRegister(1, 0x0A | 0x20 | 0x80);  // emphasis red and blue
+    stepTo(150, 0);
+    p->writeRegister(1, 0x0A | 0x40 | 0x01);  // emphasis green, greyscale
+    stepTo(240, 0);
+    picture->compose(pixels.data());
+    EXPECT_EQ(at(16, 99), colour(0x2A));
+    EXPECT_EQ(at(16, 100), applyColourRule(colour(0x2A), fullBrightness, false, emphasisRedBit | emphasisBlueBit));
+    EXPECT_EQ(at(16, 150), applyColourRule(colour(0x2A), fullBrightness, true, emphasisGreenBit));
+    // The clear colour takes no emphasis, and greyscale as the PPU has it at the end.
+    const uint32_t clear = applyColourRule(colour(0x16), fullBrightness, true, 0);
+    EXPECT_EQ(at(40, 10), clear);
+    EXPECT_EQ(at(40, 120), clear);
+    EXPECT_EQ(at(40, 200), clear);
 }
 
 TEST(picture, thwaiteTitleScreen) {

@@ -74,6 +74,12 @@ TEST_F(romRunner, badArgumentsAndUnloadableRomsExitWith3AndOneLine) {
         {"--bogus", rom},
         {rom, rom},
         {rom, "--png"},
+        {"--video", "vulkan", rom},
+        {"--size", "512x480", rom},
+        {"--video", "gl", "--size", "512", rom},
+        {"--video", "gl", "--size", "0x240", rom},
+        {"--video", "gl", "--size", "4097x240", rom},
+        {"--video", "gl", rom},  // the runner library alone has no game window
         {folder.file("missing.nes")},
         {badHeader},
         {mapper5},
@@ -86,6 +92,18 @@ TEST_F(romRunner, badArgumentsAndUnloadableRomsExitWith3AndOneLine) {
         ASSERT_FALSE(message.empty());
         EXPECT_EQ(message.find('\n'), message.size() - 1);
     }
+}
+
+TEST(romOptions, videoGlTakesAWindowSize) {
+    const char* plain[] = {"mirvo-romtest", "game.nes"};
+    const char* sized[] = {"mirvo-romtest", "--video", "gl", "--size", "300x200", "game.nes"};
+    romOptions a, b;
+    EXPECT_EQ(parseRomOptions(2, plain, a), "");
+    EXPECT_FALSE(a.glVideo);
+    EXPECT_EQ(parseRomOptions(6, sized, b), "");
+    EXPECT_TRUE(b.glVideo);
+    EXPECT_EQ(b.videoWidth, 300);
+    EXPECT_EQ(b.videoHeight, 200);
 }
 
 TEST_F(romRunner, reportsFramesStatusAndTextAndExitsByTheStatus) {

@@ -47,10 +47,12 @@ bool splitPair(const std::string& text, std::string& left, std::string& right) {
 }  // namespace
 
 std::string parseRomOptions(int argc, const char* const* argv, romOptions& options) {
+    bool sizeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "--frames" || arg == "--press" || arg == "--dump" || arg == "--png" ||
-                                arg == "--wav" || arg == "--save-at" || arg == "--load-at" || arg == "--state";
+                                arg == "--wav" || arg == "--save-at" || arg == "--load-at" || arg == "--state" ||
+                                arg == "--video" || arg == "--size";
         if (takesValue && i + 1 >= argc) return arg + " needs a value";
         if (arg == "--frames") {
             uint64_t n = 0;
@@ -85,6 +87,20 @@ std::string parseRomOptions(int argc, const char* const* argv, romOptions& optio
             (arg == "--save-at" ? options.saveFrames : options.loadFrames).push_back(static_cast<uint32_t>(f));
         } else if (arg == "--state") {
             options.statePath = argv[++i];
+        } else if (arg == "--video") {
+            const std::string kind = argv[++i];
+            if (kind != "gl" && kind != "software") return "bad --video value (want gl or software): " + kind;
+            options.glVideo = kind == "gl";
+        } else if (arg == "--size") {
+            const std::string value = argv[++i];
+            const size_t x = value.find('x');
+            uint64_t w = 0, h = 0;
+            if (x == std::string::npos || !parseNumber(value.substr(0, x), 10, maxVideoSize, w) ||
+                !parseNumber(value.substr(x + 1), 10, maxVideoSize, h) || w == 0 || h == 0)
+                return "bad --size value (want WxH, each 1-" + std::to_string(maxVideoSize) + "): " + value;
+            options.videoWidth = static_cast<int32_t>(w);
+            options.videoHeight = static_cast<int32_t>(h);
+            sizeGiven = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return "unknown option: " + arg;
         } else if (!options.romPath.empty()) {
@@ -94,6 +110,7 @@ std::string parseRomOptions(int argc, const char* const* argv, romOptions& optio
         }
     }
     if (options.romPath.empty()) return "no ROM given";
+    if (sizeGiven && !options.glVideo) return "--size needs --video gl";
     return "";
 }
 

@@ -16,7 +16,7 @@ struct memoryDump {
 };
 
 // mirvo-romtest [--frames N] [--press F:BUTTONS]... [--dump ADDR:LEN]... [--png FILE] [--wav FILE]
-//               [--save-at F]... [--load-at F]... [--state FILE] ROM
+//               [--save-at F]... [--load-at F]... [--state FILE] [--video gl [--size WxH]] ROM
 struct romOptions {
     uint32_t frames = 3000;
     std::vector<buttonPress> presses;
@@ -28,7 +28,12 @@ struct romOptions {
     std::string statePath;             // empty: the ROM's own ".sta" beside it
     std::string romPath;
     bool keepPicture = false;  // compose the last frame even without --png
+    bool glVideo = false;      // draw through the game window's renderer instead
+    int32_t videoWidth = 256;  // its window
+    int32_t videoHeight = 240;
 };
+
+constexpr int32_t maxVideoSize = 4096;
 
 constexpr uint32_t pressFrames = 8;
 

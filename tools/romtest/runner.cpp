@@ -144,9 +144,13 @@ std::string raiseStateRequests(const romOptions& options, uint32_t frame, gameSe
 
 }  // namespace
 
-romRun runRom(const romOptions& options) {
+romRun runRom(const romOptions& options, framePictureMaker makeWindow) {
     romRun run;
     runScope scope;
+    if (options.glVideo && !makeWindow) {
+        run.error = "this mirvo-romtest has no OpenGL video (built without the GUI)";
+        return run;
+    }
     scope.cart.loadRom(options.romPath);
     if (!scope.cart.loaded) {
         run.error = loadFailure(options.romPath, scope.cart);
@@ -155,8 +159,13 @@ romRun runRom(const romOptions& options) {
     // PRG RAM starts as it does with no battery file.
     std::fill(scope.cart.prgRam.begin(), scope.cart.prgRam.end(), 0);
 
+    std::unique_ptr<framePicture> window;
     std::unique_ptr<softwarePicture> picture;
-    if (options.keepPicture || !options.pngPath.empty()) {
+    if (options.glVideo) {
+        window = makeWindow(options.videoWidth, options.videoHeight);
+        run.error = window->begin();
+        if (!run.error.empty()) return run;
+    } else if (options.keepPicture || !options.pngPath.empty()) {
         picture = std::make_unique<softwarePicture>();
         gRenderer = picture.get();
     }
@@ -176,6 +185,7 @@ romRun runRom(const romOptions& options) {
         cpuStep();
         bool stop = false;
         if (gPpu->frameComplete) {
+            if (window) window->frameDone();
             if (withSound) takeFrameSound(unplayed, block, run.sound);
             const std::string loadProblem = raiseStateRequests(options, run.frames + 1, scope.session);
             if (!loadProblem.empty()) run.stateProblems.push_back(loadProblem);
@@ -208,6 +218,7 @@ romRun runRom(const romOptions& options) {
         for (uint32_t i = 0; i < d.length; ++i) bytes[i] = peek(static_cast<uint16_t>(d.address + i));
         run.dumps.push_back(std::move(bytes));
     }
+    if (window) window->read(run.picture, run.pictureWidth, run.pictureHeight);
     if (picture) {
         run.picture.assign(softwarePicture::width * softwarePicture::height, 0);
         picture->compose(run.picture.data());
@@ -234,14 +245,15 @@ std::string formatReport(const romOptions& options, const romRun& run) {
     return out;
 }
 
-int romTestMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int romTestMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                framePictureMaker makeWindow) {
     romOptions options;
     const std::string problem = parseRomOptions(argc, argv, options);
     if (!problem.empty()) {
         err << "mirvo-romtest: " << problem << "\n";
         return 3;
     }
-    const romRun run = runRom(options);
+    const romRun run = runRom(options, makeWindow);
     if (run.exitCode == 3) {
         err << "mirvo-romtest: " << run.error << "\n";
         return 3;
@@ -250,7 +262,7 @@ int romTestMain(int argc, const char* const* argv, std::ostream& out, std::ostre
     for (const std::string& note : run.stateProblems) err << "mirvo-romtest: " << note << "\n";
     out << formatReport(options, run);
     if (!options.pngPath.empty() &&
-        !writePng(options.pngPath, run.picture.data(), softwarePicture::width, softwarePicture::height))
+        !writePng(options.pngPath, run.picture.data(), run.pictureWidth, run.pictureHeight))
         err << "mirvo-romtest: cannot write " << options.pngPath << "\n";
     if (!options.wavPath.empty() && !writeWav(options.wavPath, run.sound, soundRate))
         err << "mirvo-romtest: cannot write " << options.wavPath << "\n";

@@ -1,0 +1,8 @@
+#pragma once
+#include <memory>
+
+#include "tools/romtest/runner.h"
+
+// The ROM runner's --video gl: the real video object in a game window of the given
+// size, drawing every frame at once (no pacing) and nothing recorded or replaced.
+std::unique_ptr<framePicture> makeGlPicture(int width, int height);
