@@ -8,8 +8,9 @@
 
 namespace {
 
-// The objects the settings file writes into, fresh for each reading, and the globals
-// as they were, put back afterwards.
+// The objects the settings file writes into, made once (the video object is large) and
+// given their defaults again before each reading, and the globals as they were, put
+// back afterwards.
 class settingsObjects {
 public:
     settingsObjects()
@@ -25,16 +26,15 @@ public:
     settingsObjects(const settingsObjects&) = delete;
     settingsObjects& operator=(const settingsObjects&) = delete;
 
-    // Reads the settings file of the folder into new objects; the reader's destructor
-    // writes it back, as at exit.
+    // Reads the settings file of the folder into objects holding the defaults; the
+    // reader's destructor writes it back, as at exit.
     settingsSnapshot read(const std::string& folder) {
         reader.reset();
-        pads = std::make_unique<input>();
-        picture = std::make_unique<video>();
-        sound = std::make_unique<audio>();
-        gInput = pads.get();
-        gVideo = picture.get();
-        gAudio = sound.get();
+        static const shared objects;
+        gInput = objects.pads.get();
+        gVideo = objects.picture.get();
+        gAudio = objects.sound.get();
+        objects.defaults.apply();
         reader = std::make_unique<config>(folder);
         gConfig = reader.get();
         return settingsSnapshot::take();
@@ -42,14 +42,18 @@ public:
     void writeBack() { reader.reset(); }
 
 private:
+    struct shared {
+        std::unique_ptr<input> pads = std::make_unique<input>();
+        std::unique_ptr<video> picture = std::make_unique<video>();
+        std::unique_ptr<audio> sound = std::make_unique<audio>();
+        settingsSnapshot defaults = settingsSnapshot::of(*pads, *picture, *sound);
+    };
+
     input* inputWas;
     video* videoWas;
     audio* audioWas;
     config* configWas;
     coreLinks linksWere;
-    std::unique_ptr<input> pads;
-    std::unique_ptr<video> picture;
-    std::unique_ptr<audio> sound;
     std::unique_ptr<config> reader;
 };
 

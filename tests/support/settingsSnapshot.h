@@ -20,20 +20,38 @@ struct settingsSnapshot {
     int32_t settingsVersion;
 
     static settingsSnapshot take() {
-        settingsSnapshot s{};
-        for (int i = 0; i < 24; ++i) s.scancodes[i] = gInput->bindings[i].scancode;
-        s.screenSizeMode = gVideo->screenSizeMode;
-        s.customWidth = gVideo->customWidth;
-        s.customHeight = gVideo->customHeight;
-        s.captureRate = gVideo->captureRate;
-        s.videoUsePack = gVideo->usePack;
-        s.ignoreEdgeTiles = gVideo->ignoreEdgeTiles;
-        s.chrRamMatch = gVideo->chrRamMatch;
-        s.recordMode = gVideo->recordMode;
-        s.audioUsePack = gAudio->usePack;
+        settingsSnapshot s = of(*gInput, *gVideo, *gAudio);
         s.gamePath = gConfig->gamePath;
         s.settingsVersion = gConfig->settingsVersion;
         return s;
+    }
+    // The fields the three objects hold (no game path, version 0).
+    static settingsSnapshot of(const input& pads, const video& picture, const audio& sound) {
+        settingsSnapshot s{};
+        for (int i = 0; i < 24; ++i) s.scancodes[i] = pads.bindings[i].scancode;
+        s.screenSizeMode = picture.screenSizeMode;
+        s.customWidth = picture.customWidth;
+        s.customHeight = picture.customHeight;
+        s.captureRate = picture.captureRate;
+        s.videoUsePack = picture.usePack;
+        s.ignoreEdgeTiles = picture.ignoreEdgeTiles;
+        s.chrRamMatch = picture.chrRamMatch;
+        s.recordMode = picture.recordMode;
+        s.audioUsePack = sound.usePack;
+        return s;
+    }
+    // Puts the fields back into gInput, gVideo and gAudio.
+    void apply() const {
+        for (int i = 0; i < 24; ++i) gInput->bindings[i].scancode = scancodes[i];
+        gVideo->screenSizeMode = screenSizeMode;
+        gVideo->customWidth = customWidth;
+        gVideo->customHeight = customHeight;
+        gVideo->captureRate = captureRate;
+        gVideo->usePack = videoUsePack;
+        gVideo->ignoreEdgeTiles = ignoreEdgeTiles;
+        gVideo->chrRamMatch = chrRamMatch;
+        gVideo->recordMode = recordMode;
+        gAudio->usePack = audioUsePack;
     }
     // The settings themselves; the version only tells the reader how to read them.
     bool sameSettings(const settingsSnapshot& o) const {
