@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/settingsLimits.h"
 #include "app/strings.h"
 #include "audio/audio.h"
 #include "core/globals.h"
@@ -9,10 +10,6 @@
 #include "video/video.h"
 
 namespace {
-
-constexpr int32_t maxScancode = 511;
-constexpr int32_t maxCustomSize = 4096;
-constexpr int32_t maxCaptureRate = 999;
 
 bool readNumber(const std::vector<std::string>& fields, size_t index, int32_t& value) {
     return index < fields.size() && parseLeadingInt(fields[index], value);
@@ -52,7 +49,8 @@ void parseVideoSettings(const std::string& rest) {
         int32_t mode, width, height;
         if (!readNumber(fields, 1, mode) || !readNumber(fields, 2, width) || !readNumber(fields, 3, height))
             return;
-        if (!inRange(mode, 0, 3) || !inRange(width, 1, maxCustomSize) || !inRange(height, 1, maxCustomSize))
+        if (!inRange(mode, 0, 3) || !inRange(width, minCustomSize, maxCustomSize) ||
+            !inRange(height, minCustomSize, maxCustomSize))
             return;
         gVideo->screenSizeMode = mode;
         gVideo->customWidth = width;
@@ -67,7 +65,8 @@ void parseVideoSettings(const std::string& rest) {
     } else if (key == "chrRamMatch") {
         gVideo->chrRamMatch = fields[1] == "Y";
     } else if (key == "caprate") {
-        if (readNumber(fields, 1, number) && inRange(number, 1, maxCaptureRate)) gVideo->captureRate = number;
+        if (readNumber(fields, 1, number) && inRange(number, minCaptureRate, maxCaptureRate))
+            gVideo->captureRate = number;
     }
 }
 

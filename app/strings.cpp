@@ -67,3 +67,13 @@ bool parseLeadingNumber(const std::string& field, int base, int32_t& value) {
 bool parseLeadingInt(const std::string& field, int32_t& value) { return parseLeadingNumber(field, 10, value); }
 
 bool parseLeadingHex(const std::string& field, int32_t& value) { return parseLeadingNumber(field, 16, value); }
+
+std::string packFilePath(const std::string& packFolder, const std::string& name) {
+    std::string relative = name;
+    for (char& c : relative)
+        if (c == '\\') c = '/';
+    if (relative.empty() || relative[0] == '/') return "";
+    for (const std::string& element : splitString(relative, '/'))
+        if (element == "..") return "";
+    return packFolder + "/" + relative;
+}

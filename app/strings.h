@@ -11,3 +11,7 @@ std::string formatHex(uint16_t value);
 bool parseLeadingInt(const std::string& field, int32_t& value);
 // The same for a hexadecimal integer, which may begin with "0x" or "0X".
 bool parseLeadingHex(const std::string& field, int32_t& value);
+// Where a pack file name is found: the pack folder, "/", the name with "\" read as "/".
+// Empty for a name that would leave the pack folder (absolute, or with a ".." element)
+// and for an empty name.
+std::string packFilePath(const std::string& packFolder, const std::string& name);

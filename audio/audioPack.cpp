@@ -55,16 +55,6 @@ std::string ruleLine(const audioRule& rule) {
            flagField(rule.continueScan) + "\n";
 }
 
-std::string packFilePath(const std::string& packFolder, const std::string& name) {
-    std::string relative = name;
-    for (char& c : relative)
-        if (c == '\\') c = '/';
-    if (relative.empty() || relative[0] == '/') return "";
-    for (const std::string& element : splitString(relative, '/'))
-        if (element == "..") return "";
-    return packFolder + "/" + relative;
-}
-
 std::string audio::packFolder() const { return gCartridge ? gCartridge->getPackFolder() : std::string(); }
 
 void audio::loadPack() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "app/strings.h"
 #include "audio/audioRule.h"
 
 // The "audio.txt" format: "<mp3>" lines name the pack's files, "<music>" lines its rules.
@@ -13,7 +14,3 @@ bool readRuleFields(const std::string& fields, audioRule& rule);
 // would split the field when read back, so it is written as ".", which the condition
 // parser treats alike.
 std::string ruleLine(const audioRule& rule);
-// Where a pack file name is found: the pack folder, "/", the name with "\" read as "/".
-// Empty for a name that would leave the pack folder (absolute, or with a ".." element)
-// and for an empty name.
-std::string packFilePath(const std::string& packFolder, const std::string& name);

@@ -13,9 +13,10 @@ uint8_t cpuBusRead(uint16_t address, bool dataRead) {
     if (address < 0x2000) return gSysMemory->ram[address & 0x7FF];
     // The cartridge before the registers: nearly every other read is code or ROM data.
     if (address >= 0x4020) return gMapper ? gMapper->cpuRead(address, dataRead) : 0;
-    // The PPU runs behind the CPU until something looks at it.
+    // The PPU runs behind the CPU until something looks at it; it syncs for its own
+    // register reads.
+    if (address < 0x4000) return gPpu ? gPpu->busRead(address & 7) : 0;
     if (gPpu) gPpu->sync();
-    if (address < 0x4000) return gPpu ? gPpu->readRegister(address & 7) : 0;
     if (address < 0x4015) return 0;
     if (address == 0x4015) {
         if (!gApu) return 0;

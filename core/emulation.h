@@ -21,9 +21,10 @@ inline uint32_t catchUpTarget(uint32_t cycles, float dotsPerCpuCycle) {
 
 // The CPU step of a pass: fetch, PPU catch-up, APU and mapper catch-up, the handler
 // (or nothing in a DMA stall pass), then a pending NMI. The PPU and APU may stay behind
-// until something looks at them: the bus syncs them for every register access and
-// the frame end leaves both caught up; anything else that reads them between frame
-// ends calls their sync first.
+// until something looks at them: the bus syncs them for every register access (a
+// polled PPU status read may be answered from a forecast of its line instead, with
+// the same result) and the frame end leaves both caught up; anything else that reads
+// them between frame ends calls their sync first.
 void cpuStep(float dotsPerCpuCycle = 3.0f);
 
 // The frame end after a drawn frame, the part that does not depend on drawing: the

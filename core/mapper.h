@@ -47,6 +47,21 @@ public:
         fetchPattern(address, row, true, low, tileId, chrAddress);
         fetchPattern(address, row, false, high, tileId, chrAddress);
     }
+    // The row of a background tile (row below 8) as its fetch would give it, read
+    // without the fetch's side effects; false where the class's fetches are not plain
+    // reads of the CHR pages or of CHR RAM.
+    bool peekTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high) const {
+        if (const uint8_t* bytes = chrPages[(address >> 10) & 7]) {
+            const uint32_t offset = (address & 0x3FFu) + row;
+            low = bytes[offset];
+            high = bytes[offset + 8];
+            return true;
+        }
+        if (!hasChrRam) return false;
+        low = chrRam[(address + row) & 0x1FFF];
+        high = chrRam[(address + row + 8) & 0x1FFF];
+        return true;
+    }
     // A CPU read straight from PRG ROM, the same as cpuRead gives, when the address
     // lies in a page of the table; false leaves the read to the bus. Code fetches
     // and ROM data so skip the virtual call.

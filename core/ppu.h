@@ -76,6 +76,10 @@ public:
     void reset();
 
     uint8_t readRegister(uint8_t index);              // 0-7, and 8 for $401F
+    // The CPU's read through the bus: syncs, then reads, except that a status read
+    // whose line's flags follow from the state at that line's start is answered
+    // from there, with the PPU left behind (see ppuStatusAhead.cpp).
+    uint8_t busRead(uint8_t index);
     void writeRegister(uint8_t index, uint8_t value);  // 0-7; 8 sets only the bus latch
     void writeControl(uint8_t value);
     void writeMask(uint8_t value);
@@ -124,33 +128,84 @@ private:
     // at which the next dot the CPU sees without asking begins.
     uint32_t pendingTarget = 0;
     uint32_t eventDot = 0;
+    // Derived, not saved: the flags the status read sees on the line whose dot 0 the
+    // PPU stands at, valid until it runs or anything changes (settle clears it).
+    static constexpr uint16_t noDot = 0xFFFF;
+    struct statusForecast {
+        bool valid = false;
+        uint16_t line = 0;
+        uint8_t hit = 0, overflow = 0;       // once the line's dot 0 has run
+        uint16_t hitDot = noDot, overflowDot = noDot;  // the dot each rises at
+        uint64_t covering = 0;  // a visible line's sprites (see spritesCovering)
+    } forecast;
+    uint32_t lastStatusRead = 0;  // the CPU's dot at the last status read
+    uint8_t readStatusAhead();
+    bool forecastLine();
+    bool sprite0HitAhead(uint16_t& hitDot) const;
+    uint16_t overflowDotAhead(uint64_t covering) const;
+
     // Derived within one catch-up: the sprites covering each visible line.
     bool coverageWorthMapping = false;
     bool coverageMapped = false;
     uint64_t lineCoverage[240] = {};
     uint64_t spritesCovering();
+    uint64_t spritesCoveringNow() const;
 
     void lineSetUp();
     void pixelDot();
     void spriteDot(uint16_t d);
+    bool spriteSpan(uint16_t a, uint16_t b);
+    // Sprite 0 can still raise the hit on this line (its pixels aside).
+    bool sprite0CanHit(uint8_t y, bool hitThisFrame) const {
+        return sprite0ThisLine && y != 0xFF && !sprite0Hit && !hitThisFrame && spriteRows[0] < spriteHeight &&
+               bgOn && spritesOn;
+    }
+    // Sprite 0's pixels `first` to 7 from dot d on, up to dot `end`: the first dot whose
+    // sprite pixel and background pixel (opaque(dot)) are both opaque, or noDot. The
+    // hit never comes at dot 255, nor in dots 0-7 unless both left columns show.
+    template <class backgroundOpaque>
+    uint16_t sprite0HitDot(uint8_t attributes, uint16_t d, uint16_t first, uint16_t end,
+                           backgroundOpaque opaque) const {
+        const bool leftShown = bgLeft && spritesLeft;
+        if (end > 255) end = 255;
+        for (uint16_t c = first; c < 8 && d < end; ++c, ++d) {
+            if (d < 8 && !leftShown) continue;
+            const int b = (attributes & 0x40) ? c : 7 - c;
+            if (((spritePatterns[0][0] | spritePatterns[0][1]) >> b & 1) && opaque(d)) return d;
+        }
+        return noDot;
+    }
+    // One unsigned comparison: a line above the sprite wraps to a large number.
+    bool spriteCovers(uint8_t y) const { return static_cast<unsigned>(scanline - y) < spriteHeight; }
+    // Past the eighth sprite: the hardware's overflow search bug, sprite number and
+    // byte number both advancing, the byte number wrapping within the sprite.
+    static uint16_t overflowSearchStep(uint16_t index) {
+        return static_cast<uint16_t>((((index >> 2) + 1) << 2) | ((index + 1) & 3));
+    }
     void startEvaluation();
     void evaluationDot(uint16_t d);
-    void backgroundFetch(uint16_t d);
-    void fetchDot(uint16_t d);
+    // The fetches of dot d in a span of dots a to b - 1 of one group: a span that holds
+    // both plane fetches of a tile makes them in one call.
+    void backgroundFetch(uint16_t d, uint16_t a, uint16_t b);
+    void fetchDot(uint16_t d, uint16_t a, uint16_t b);
     void nextFetchColumn();
+    uint16_t tilePatternAddress(uint8_t column) const {
+        return static_cast<uint16_t>((lineTiles[column] << 4) | bgPatternBase);
+    }
     uint8_t spriteRow(const uint8_t* entry) const;
     uint16_t spritePatternAddress(uint8_t tile) const;
     uint32_t idleDots() const;
-    void renderSpan(uint16_t a, uint16_t b);
-    void visibleLineStart();
-    void renderLine();
-    void lineDots0To255();
-    void evaluateLine();
     struct nametableRow {
         const uint8_t* tiles = nullptr;
         const uint8_t* attributes = nullptr;
         uint8_t shift = 0;
     };
+    void renderDots(uint16_t a, uint16_t b);
+    void renderSpan(uint16_t a, uint16_t b, nametableRow& row);
+    void visibleLineStart();
+    void renderLine();
+    void lineDots0To255();
+    void evaluateLine();
     bool lookUpRow(nametableRow& row, uint16_t address) const;
     void fetchBackgroundTiles(nametableRow& row, int count);
     void fetchSprites();

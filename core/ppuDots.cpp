@@ -109,7 +109,7 @@ inline void ppu::evaluationDot(uint16_t d) {
         ++evalOamIndex;
         return;
     }
-    evalInRange = oamLatch <= scanline && scanline < oamLatch + spriteHeight;
+    evalInRange = spriteCovers(oamLatch);
     if (evalInRange) {
         if (evalFound < 8) {
             if (evalFound == 0 && evalOamIndex == 0) sprite0NextLine = 1;
@@ -123,9 +123,7 @@ inline void ppu::evaluationDot(uint16_t d) {
     } else if (evalFound < 8) {
         evalOamIndex = static_cast<uint16_t>(evalOamIndex + 4);
     } else {
-        // The hardware's overflow search bug: sprite number and byte number both
-        // advance, the byte number wrapping within the sprite without a carry.
-        evalOamIndex = static_cast<uint16_t>((((evalOamIndex >> 2) + 1) << 2) | ((evalOamIndex + 1) & 3));
+        evalOamIndex = overflowSearchStep(evalOamIndex);
     }
 }
 
@@ -158,18 +156,23 @@ inline void ppu::nextFetchColumn() {
     fetchAddress = nextTileAddress(fetchAddress);
 }
 
-inline void ppu::backgroundFetch(uint16_t d) {
+inline void ppu::backgroundFetch(uint16_t d, uint16_t a, uint16_t b) {
     const uint8_t c = fetchColumn;
     switch (d & 7) {
     case 1: lineTiles[c] = ppuBusRead(fetchAddress); break;
     case 3: linePalettes[c] = attributeFetch(fetchAddress); break;
     case 5:
-        gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, true,
-                              linePatterns[c][0], lineTileIds[c], lineChrAddresses[c]);
+        if (d + 2 < b)
+            gMapper->fetchTile(tilePatternAddress(c), fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
+                               lineChrAddresses[c]);
+        else
+            gMapper->fetchPattern(tilePatternAddress(c), fineY, true, linePatterns[c][0], lineTileIds[c],
+                                  lineChrAddresses[c]);
         break;
     case 7:
-        gMapper->fetchPattern(static_cast<uint16_t>((lineTiles[c] << 4) | bgPatternBase), fineY, false,
-                              linePatterns[c][1], lineTileIds[c], lineChrAddresses[c]);
+        if (d < a + 2)
+            gMapper->fetchPattern(tilePatternAddress(c), fineY, false, linePatterns[c][1], lineTileIds[c],
+                                  lineChrAddresses[c]);
         nextFetchColumn();
         break;
     default: break;
@@ -192,8 +195,9 @@ inline bool ppu::lookUpRow(nametableRow& row, uint16_t address) const {
 
 // The work of dots 1-7 of count fetch groups: name table, attribute and both pattern
 // planes of each tile. Along a row of one name table the row is looked up once
-// (row.tiles null: look it up again). A background row lies inside one tile (fineY
-// is below 8), so inside one CHR page.
+// (row.tiles null: look it up again; callers that move the fetch address themselves
+// clear it). A background row lies inside one tile (fineY is below 8), so inside one
+// CHR page.
 inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
     mapper& m = *gMapper;
     uint8_t c = fetchColumn;
@@ -212,7 +216,7 @@ inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
         }
         lineTiles[c] = tile;
         linePalettes[c] = palette;
-        const uint16_t patternAddress = static_cast<uint16_t>((tile << 4) | bgPatternBase);
+        const uint16_t patternAddress = tilePatternAddress(c);
         const uint32_t page = patternAddress >> 10;
         if (const uint8_t* bytes = m.chrPages[page]) {
             const uint32_t offset = (patternAddress & 0x3FF) + fineY;
@@ -240,9 +244,9 @@ inline uint16_t ppu::spritePatternAddress(uint8_t tile) const {
                        : static_cast<uint16_t>((tile << 4) | spritePatternBase);
 }
 
-inline void ppu::fetchDot(uint16_t d) {
+inline void ppu::fetchDot(uint16_t d, uint16_t a, uint16_t b) {
     if (d < 256 || (d >= 320 && d < 336)) {
-        backgroundFetch(d);
+        backgroundFetch(d, a, b);
         return;
     }
     if (d >= 320) return;
@@ -256,10 +260,21 @@ inline void ppu::fetchDot(uint16_t d) {
     if ((phase != 5 && phase != 7) || spriteFetchIndex >= 8) return;
     const uint8_t s = spriteFetchIndex;
     const uint8_t* entry = gSysMemory->secondaryOam + s * 4;
-    if (phase == 5) spriteRows[s] = spriteRow(entry);
-    gMapper->fetchPattern(spritePatternAddress(entry[1]), spriteRows[s], phase == 5,
-                          spritePatterns[s][phase == 5 ? 0 : 1], spriteTileIds[s], spriteChrAddresses[s]);
-    if (phase == 7) ++spriteFetchIndex;
+    const uint16_t address = spritePatternAddress(entry[1]);
+    if (phase == 5) {
+        spriteRows[s] = spriteRow(entry);
+        if (d + 2 < b)
+            gMapper->fetchTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
+                               spriteChrAddresses[s]);
+        else
+            gMapper->fetchPattern(address, spriteRows[s], true, spritePatterns[s][0], spriteTileIds[s],
+                                  spriteChrAddresses[s]);
+        return;
+    }
+    if (d < a + 2)
+        gMapper->fetchPattern(address, spriteRows[s], false, spritePatterns[s][1], spriteTileIds[s],
+                              spriteChrAddresses[s]);
+    ++spriteFetchIndex;
 }
 
 inline void ppu::visibleLineStart() {
@@ -281,7 +296,7 @@ void ppu::stepDot() {
                 fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
                 fetchColumn = 0;
             }
-            fetchDot(dot);
+            fetchDot(dot, dot, dot + 1);
         } else if (dot == 0) {
             // The column counters start at every visible line, as the line set-up starts
             // them with rendering on: a line on which rendering is switched on mid-line
@@ -304,7 +319,7 @@ void ppu::stepDot() {
             fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
             fetchColumn = 0;
         }
-        if (scanline == 261 && renderingOn) fetchDot(dot);
+        if (scanline == 261 && renderingOn) fetchDot(dot, dot, dot + 1);
         else if (scanline == 240 && dot == 340) vblank = 1;
     }
 
@@ -327,16 +342,72 @@ inline uint32_t ppu::idleDots() const {
     return 340u - d;
 }
 
+// Dots a to b - 1 of the pixel counters, inside one group and none of them dot 0: the
+// sprite rows that start there (in dot order, slot order within a dot, as stepping
+// emits them), sprite 0's hit test and the countdowns, each over the span at once.
+// False, with nothing done, where the span must be stepped dot by dot: a pixel counter
+// that could wrap, or a hit test reading the column this group fetches.
+inline bool ppu::spriteSpan(uint16_t a, uint16_t b) {
+    const uint16_t n = static_cast<uint16_t>(b - a);
+    uint8_t start[8] = {};
+    for (int s = 0; s < 8; ++s) {
+        if (!(activeSlots >> s & 1)) continue;
+        if (spritePixelCounters[s] > 0xFFFF - 8) return false;
+        start[s] = lineSprites[s][3];
+    }
+    bool hit = false;
+    if ((activeSlots & 1) && start[0] < n && spritePixelCounters[0] < 8 &&
+        sprite0CanHit(lineSprites[0][0], sprite0HitThisFrame)) {
+        const unsigned lastColumn = bgColumn + (bgFineCounter + n - 1u) / 8;
+        if (fetchColumn >= bgColumn && fetchColumn <= lastColumn) return false;
+        hit = sprite0HitDot(lineSprites[0][2], static_cast<uint16_t>(a + start[0]), spritePixelCounters[0], b,
+                            [&](uint16_t d) {
+                                const unsigned fine = bgFineCounter + (d - a);
+                                const uint8_t* pattern = linePatterns[bgColumn + fine / 8];
+                                return ((pattern[0] | pattern[1]) >> (7 - fine % 8) & 1) != 0;
+                            }) != noDot;
+    }
+    if (gRenderer) {
+        uint8_t order[8];
+        int count = 0;
+        for (int s = 0; s < 8; ++s) {
+            if (!(activeSlots >> s & 1) || spritePixelCounters[s] != 0 || start[s] >= n) continue;
+            int i = count++;
+            for (; i > 0 && start[order[i - 1]] > start[s]; --i) order[i] = order[i - 1];
+            order[i] = static_cast<uint8_t>(s);
+        }
+        for (int i = 0; i < count; ++i) {
+            const uint8_t s = order[i];
+            lineSprites[s][3] = 0;
+            gRenderer->emitSpriteRow(scanline, static_cast<uint16_t>(a + start[s]), s);
+        }
+    }
+    for (int s = 0; s < 8; ++s) {
+        if (!(activeSlots >> s & 1)) continue;
+        if (start[s] >= n) {
+            lineSprites[s][3] = static_cast<uint8_t>(start[s] - n);
+        } else {
+            lineSprites[s][3] = 0;
+            spritePixelCounters[s] = static_cast<uint16_t>(spritePixelCounters[s] + n - start[s]);
+        }
+    }
+    if (hit) sprite0Hit = sprite0HitThisFrame = 1;
+    return true;
+}
+
 // Dots a to b - 1 of a rendering line, all inside one eight-dot group and below 340,
 // none of them dot 0. Within a group the pixel counters, the sprite evaluation and
-// the fetches touch disjoint fields (the pixel reads columns at least one behind the
-// fetch), so each runs over the span on its own, in dot order.
-inline void ppu::renderSpan(uint16_t a, uint16_t b) {
+// the fetches touch disjoint fields (spriteSpan makes sure the pixels read no column
+// the group fetches), so each runs over the span on its own, in dot order. The row is
+// the name-table row of the fetches, kept from group to group.
+inline void ppu::renderSpan(uint16_t a, uint16_t b, nametableRow& row) {
     const bool visible = scanline < 240;
+    const bool wholeFetch = (a & 7) <= 1 && b == (a | 7) + 1;
     if (a < 256) {
         if (visible) {
             if ((a & 7) == 0 && gRenderer) gRenderer->emitBackgroundTile(scanline, static_cast<uint8_t>(a >> 3));
-            if (activeSlots) {
+            if (activeSlots && !spriteSpan(a, b)) {
+                row.tiles = nullptr;
                 for (uint16_t d = a; d < b; ++d) {
                     dot = d;
                     spriteDot(d);
@@ -344,18 +415,18 @@ inline void ppu::renderSpan(uint16_t a, uint16_t b) {
                         ++bgColumn;
                         bgFineCounter = 0;
                     }
+                    evaluationDot(d);
+                    if (d & 1) backgroundFetch(d, d, static_cast<uint16_t>(d + 1));
                 }
-            } else {
-                const uint32_t fine = bgFineCounter + (b - a);
-                bgColumn = static_cast<uint8_t>(bgColumn + fine / 8);
-                bgFineCounter = static_cast<uint8_t>(fine % 8);
+                return;
             }
+            const uint32_t fine = bgFineCounter + (b - a);
+            bgColumn = static_cast<uint8_t>(bgColumn + fine / 8);
+            bgFineCounter = static_cast<uint8_t>(fine % 8);
             // Past the last sprite with nothing being copied, evaluation is idle.
             if (!(a >= 64 && evalOamIndex >= 256 && evalWriting && evalCopyCount == 0))
                 for (uint16_t d = a; d < b; ++d) evaluationDot(d);
         }
-        for (uint16_t d = a; d < b; ++d)
-            if (d & 1) backgroundFetch(d);
     } else if (a < 320) {
         if (visible && a == 256) sprite0ThisLine = sprite0NextLine;
         for (uint16_t d = a; d < b; ++d) {
@@ -363,15 +434,35 @@ inline void ppu::renderSpan(uint16_t a, uint16_t b) {
                 v = static_cast<uint16_t>((v & 0x041F) | (t & 0xFBE0));
                 fineY = (v >> 12) & 7;
             }
-            fetchDot(d);
+            fetchDot(d, a, b);
         }
+        return;
     } else if (a < 336) {
         if (a == 320) {
             fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
             fetchColumn = 0;
+            row.tiles = nullptr;
         }
+    } else {
+        return;
+    }
+    if (wholeFetch) {
+        fetchBackgroundTiles(row, 1);
+    } else {
         for (uint16_t d = a; d < b; ++d)
-            if (d & 1) backgroundFetch(d);
+            if (d & 1) backgroundFetch(d, a, b);
+        row.tiles = nullptr;
+    }
+}
+
+// Dots a to b - 1 of a rendering line, none of them dot 0 or 340, group by group.
+// Kept out of catchUp, whose whole-line path it would crowd.
+[[gnu::noinline]] void ppu::renderDots(uint16_t a, uint16_t b) {
+    nametableRow row;
+    while (a < b) {
+        const uint16_t end = std::min<uint16_t>(b, a < 336 ? static_cast<uint16_t>((a | 7) + 1) : 340);
+        renderSpan(a, end, row);
+        a = end;
     }
     dot = b;
 }
@@ -419,38 +510,28 @@ inline void ppu::lineDots0To255() {
     evaluateLine();
 
     // Sprite 0's eight pixels against the background under them.
-    if (sprite0ThisLine && (activeSlots & 1) && !sprite0Hit && !sprite0HitThisFrame &&
-        spriteRows[0] < spriteHeight && bgOn && spritesOn) {
-        const bool leftShown = bgLeft && spritesLeft;
-        for (int c = 0; c < 8; ++c) {
-            const int d = startX[0] + c;
-            if (d >= 255) break;
-            if (d < 8 && !leftShown) continue;
-            const int sb = (lineSprites[0][2] & 0x40) ? c : 7 - c;
-            const int spritePixel = ((spritePatterns[0][1] >> sb & 1) << 1) | (spritePatterns[0][0] >> sb & 1);
+    if ((activeSlots & 1) && sprite0CanHit(lineSprites[0][0], sprite0HitThisFrame) &&
+        sprite0HitDot(lineSprites[0][2], startX[0], 0, 256, [this](uint16_t d) {
             const int pixel = fineX + d;
-            const int bb = 7 - (pixel & 7);
             const uint8_t* pattern = linePatterns[pixel >> 3];
-            const int bgPixel = ((pattern[1] >> bb & 1) << 1) | (pattern[0] >> bb & 1);
-            if (spritePixel && bgPixel) {
-                sprite0Hit = sprite0HitThisFrame = 1;
-                break;
-            }
-        }
-    }
+            return ((pattern[0] | pattern[1]) >> (7 - (pixel & 7)) & 1) != 0;
+        }) != noDot)
+        sprite0Hit = sprite0HitThisFrame = 1;
+}
+
+uint64_t ppu::spritesCoveringNow() const {
+    uint64_t covering = 0;
+    for (int n = 0; n < 64; ++n) covering |= static_cast<uint64_t>(spriteCovers(gSysMemory->oam[4 * n])) << n;
+    return covering;
 }
 
 // Bit n: sprite n covers this line. OAM and the sprite height cannot change during a
 // catch-up, so a long one maps every line at once.
 inline uint64_t ppu::spritesCovering() {
+    // A forecast for the line counted them already, and OAM cannot have changed since.
+    if (forecast.valid && forecast.line == scanline) return forecast.covering;
+    if (!coverageWorthMapping) return spritesCoveringNow();
     const uint8_t* oam = gSysMemory->oam;
-    if (!coverageWorthMapping) {
-        // One unsigned comparison: a line above the sprite wraps to a large number.
-        uint64_t covering = 0;
-        for (int n = 0; n < 64; ++n)
-            covering |= static_cast<uint64_t>(static_cast<unsigned>(scanline - oam[4 * n]) < spriteHeight) << n;
-        return covering;
-    }
     if (!coverageMapped) {
         std::memset(lineCoverage, 0, sizeof lineCoverage);
         for (int n = 0; n < 64; ++n)
@@ -559,9 +640,8 @@ void ppu::catchUp(uint32_t targetDots) {
                 stepDot();
                 continue;
             }
-            const uint32_t groupEnd = d < 336 ? (d | 7u) + 1 : 340u;
-            n = std::min(left, groupEnd - d);
-            renderSpan(d, static_cast<uint16_t>(d + n));
+            n = std::min(left, 340u - d);
+            renderDots(d, static_cast<uint16_t>(d + n));
         } else {
             n = std::min(left, idleDots());
             if (n == 0) {
@@ -580,6 +660,7 @@ void ppu::catchUp(uint32_t targetDots) {
 
 void ppu::removeDots(uint32_t n) {
     dotCounter -= n;
+    lastStatusRead -= n;
     pendingTarget = dotCounter;
     settle();
 }
@@ -597,4 +678,5 @@ void ppu::settle() {
     else ahead = frameDots - position + frameEndDot;
     if (gMapper) ahead = std::min(ahead, gMapper->quietFetchDots());
     eventDot = dotCounter + ahead;
+    forecast.valid = false;
 }

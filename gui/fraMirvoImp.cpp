@@ -1,9 +1,157 @@
 #include "gui/fraMirvoImp.h"
 
+#include <wx/app.h>
+#include <wx/imaggif.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpcx.h>
+#include <wx/imagpng.h>
+#include <wx/imagpnm.h>
+#include <wx/imagtga.h>
+#include <wx/imagtiff.h>
+#include <wx/imagxpm.h>
+#include <wx/msgdlg.h>
+
+#include "app/config.h"
+#include "app/platform.h"
+#include "audio/audio.h"
+#include "core/apu.h"
+#include "core/gameSession.h"
+#include "core/globals.h"
+#include "core/ppu.h"
+#include "core/sessionLinks.h"
+#include "gui/fieldText.h"
+
 fraMirvoImp* gMainFrame = nullptr;
 
-fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(700, 600)) {}
+namespace {
+
+// The window's events are served about once per frame while a game holds the GUI thread.
+constexpr int64_t serviceInterval = 16000;  // microseconds
+int64_t lastService = 0;
+
+void serveWindowEvents() {
+    const int64_t now = monotonicMicroseconds();
+    if (now - lastService < serviceInterval) return;
+    lastService = now;
+    // The handlers change what the PPU and APU read (renderer settings, the pack). Both
+    // run behind the CPU, so they catch up first: dots already due keep the old values.
+    if (gPpu) gPpu->sync();
+    if (gApu) gApu->sync();
+    // Also when "Start game" itself was dispatched inside a yield, or no event loop
+    // runs: the game would otherwise hold every event until it ends.
+    wxTheApp->Yield(false);
+}
+
+template <class handler>
+void addImageHandler(wxBitmapType type) {
+    if (!wxImage::FindHandler(type)) wxImage::AddHandler(new handler);
+}
+
+void registerImageHandlers() {
+    addImageHandler<wxPNGHandler>(wxBITMAP_TYPE_PNG);
+    addImageHandler<wxJPEGHandler>(wxBITMAP_TYPE_JPEG);
+    addImageHandler<wxTIFFHandler>(wxBITMAP_TYPE_TIFF);
+    addImageHandler<wxGIFHandler>(wxBITMAP_TYPE_GIF);
+    addImageHandler<wxPNMHandler>(wxBITMAP_TYPE_PNM);
+    addImageHandler<wxPCXHandler>(wxBITMAP_TYPE_PCX);
+    addImageHandler<wxICOHandler>(wxBITMAP_TYPE_ICO);
+    addImageHandler<wxCURHandler>(wxBITMAP_TYPE_CUR);
+    addImageHandler<wxANIHandler>(wxBITMAP_TYPE_ANI);
+    addImageHandler<wxTGAHandler>(wxBITMAP_TYPE_TGA);
+    addImageHandler<wxXPMHandler>(wxBITMAP_TYPE_XPM);
+}
+
+struct column {
+    const char* heading;
+    int width;
+};
+
+constexpr column ruleColumns[] = {
+    {"Priority", 50},   {"RAM Address", 80}, {"Check Value", 80}, {"Replace Value", 80},
+    {"Additional Conditions", 200}, {"Play Type", 100}, {"Audio File", 200}, {"Goto Next", 200},
+};
+
+constexpr int ramRows = 128;
+constexpr int ramColumnWidth = 35;
+
+void addRamGrid(wxListCtrl* list) {
+    list->AppendColumn(wxEmptyString, wxLIST_FORMAT_LEFT, ramColumnWidth);
+    for (int c = 0; c < 16; ++c) list->AppendColumn(wxString::Format("%x", c), wxLIST_FORMAT_LEFT, ramColumnWidth);
+    for (int r = 0; r < ramRows; ++r) list->InsertItem(r, wxString::Format("%x", r));
+}
+
+wxString packEditsQuestion(bool graphics, bool audio) {
+    const wxString packs = graphics && audio ? "The graphics pack and the audio pack have"
+                           : graphics        ? "The graphics pack has"
+                                             : "The audio pack has";
+    return packs + " changes that are not saved. Save them before going on?";
+}
+
+// Only the window's own links: another object's are not the window's to clear.
+void connectWindowLinks() { gSessionLinks.serveWindowEvents = serveWindowEvents; }
+
+void disconnectWindowLinks() {
+    if (gSessionLinks.serveWindowEvents == serveWindowEvents) gSessionLinks.serveWindowEvents = nullptr;
+}
+
+}  // namespace
+
+fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(700, 600)) {
+    registerImageHandlers();
+    for (int i = 0; i < scancodeCount; ++i) scancodeValues[i] = i;
+    fillKeyChoices();
+    for (const column& c : ruleColumns) ruleList->AppendColumn(c.heading, wxLIST_FORMAT_LEFT, c.width);
+    addRamGrid(ramList);
+    romFilePicker->SetPath(fromBytes(gConfig->gamePath));
+    showInputSettings();
+    showVideoSettings();
+    useAudioPackCheck->SetValue(gAudio->usePack);
+
+    Bind(wxEVT_CLOSE_WINDOW, &fraMirvoImp::onClose, this);
+    connectWindowLinks();
+}
 
 fraMirvoImp::~fraMirvoImp() {
+    if (gGameSession) gGameSession->running = false;
+    disconnectWindowLinks();
     if (gMainFrame == this) gMainFrame = nullptr;
+}
+
+// The game's loop runs inside "Start game" further down this stack: freeing the window
+// now would pull it from under the loop. The game ends first; the handler closes the
+// window once the loop has returned.
+void fraMirvoImp::onClose(wxCloseEvent& event) {
+    if (!gGameSession) {
+        event.Skip();
+        return;
+    }
+    gGameSession->running = false;
+    closeAfterGame = true;
+    if (event.CanVeto()) event.Veto();
+}
+
+std::string fraMirvoImp::pickedRomPath() const { return absolutePath(toBytes(romFilePicker->GetPath())); }
+
+bool fraMirvoImp::settlePackEdits() {
+    if (!graphicsPackModified && !audioPackModified) return true;
+    wxMessageDialog question(this, packEditsQuestion(graphicsPackModified, audioPackModified), "Unsaved pack edits",
+                             wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    question.SetYesNoCancelLabels("Save", "Discard", "Cancel");
+    const int answer = question.ShowModal();
+    if (answer == wxID_NO) {
+        graphicsPackModified = audioPackModified = false;
+        return true;
+    }
+    if (answer != wxID_YES) return false;
+    if ((!graphicsPackModified || saveGraphicsPack()) && (!audioPackModified || saveAudioPack())) return true;
+    wxMessageDialog failure(this, "The pack edits could not be saved.", "Unsaved pack edits",
+                            wxOK | wxICON_ERROR);
+    failure.ShowModal();
+    return false;
+}
+
+bool fraMirvoImp::saveAudioPack() {
+    if (!gAudio->savePack()) return false;
+    audioPackModified = false;
+    return true;
 }

@@ -1,11 +1,136 @@
 #pragma once
-#include "gui/generated/fraMirvo.h"
+#include <cstdint>
+#include <string>
+#include <vector>
 
-// The main window.
+#include <wx/bitmap.h>
+#include <wx/image.h>
+
+#include "gui/generated/fraMirvo.h"
+#include "gui/tileListItem.h"
+
+class batchMapImp;
+class paletteDialogImp;
+
+// The main window: the settings pages write straight into input, video and audio, and
+// "Start game" runs the game inside its own handler. The page code lives in one file
+// per page; this header lists each page's part apart.
 class fraMirvoImp : public fraMirvo {
 public:
+    static constexpr int scancodeCount = 512;
+
     fraMirvoImp();
+    // Clears every link the window set. The close handler lets no game outlive the
+    // window, so nothing is freed under a running loop here.
     ~fraMirvoImp() override;
+
+    wxImage screenShotImage;
+    wxBitmap screenShotBitmap;
+    std::vector<tileListItem> tileListItems;  // client data of tileList, replaced at each fill
+    wxImage selectedImage;
+    wxBitmap selectedImageBitmap;
+    batchMapImp* batchMapWindow = nullptr;
+    paletteDialogImp* paletteWindow = nullptr;
+    int16_t selectedRule = -1;
+    int32_t scancodeValues[scancodeCount];  // entry i holds i: the key choices' client data
+    // Set by the editors on every change, cleared when the pack is loaded or saved.
+    bool graphicsPackModified = false;
+    bool audioPackModified = false;
+
+    // Input page
+    void fillKeyChoice(wxChoice* choice);
+    void selectKeyChoice(wxChoice* choice, int32_t scancode);
+    void showInputSettings();
+    // Video page
+    void showVideoSettings();
+
+    // Shared by the pages
+    // The General page's ROM path as bytes, made absolute.
+    std::string pickedRomPath() const;
+    // With pack edits not saved, asks whether to save them, drop them or cancel; true
+    // when the caller may go on (saved or dropped). A failed save cancels.
+    bool settlePackEdits();
+    bool saveGraphicsPack();
+    bool saveAudioPack();
+
+protected:
+    // General, Input, Video and Audio pages: gui/pageSettings.cpp
+    void onStartGame(wxCommandEvent& event) override;
+    void onPad1Up(wxCommandEvent& event) override;
+    void onPad1Down(wxCommandEvent& event) override;
+    void onPad1Left(wxCommandEvent& event) override;
+    void onPad1Right(wxCommandEvent& event) override;
+    void onPad1A(wxCommandEvent& event) override;
+    void onPad1B(wxCommandEvent& event) override;
+    void onPad1Select(wxCommandEvent& event) override;
+    void onPad1Start(wxCommandEvent& event) override;
+    void onPad2Up(wxCommandEvent& event) override;
+    void onPad2Down(wxCommandEvent& event) override;
+    void onPad2Left(wxCommandEvent& event) override;
+    void onPad2Right(wxCommandEvent& event) override;
+    void onPad2A(wxCommandEvent& event) override;
+    void onPad2B(wxCommandEvent& event) override;
+    void onPad2Select(wxCommandEvent& event) override;
+    void onPad2Start(wxCommandEvent& event) override;
+    void onHotKeyEndGame(wxCommandEvent& event) override;
+    void onHotKeySaveState(wxCommandEvent& event) override;
+    void onHotKeyLoadState(wxCommandEvent& event) override;
+    void onHotKeyScreenCapture(wxCommandEvent& event) override;
+    void onHotKeyGenerateData(wxCommandEvent& event) override;
+    void onHotKeyPause(wxCommandEvent& event) override;
+    void onHotKeyRunFrame(wxCommandEvent& event) override;
+    void onHotKeyContCapture(wxCommandEvent& event) override;
+    void onSize1x(wxCommandEvent& event) override;
+    void onSize2x(wxCommandEvent& event) override;
+    void onSize4x(wxCommandEvent& event) override;
+    void onSizeCustom(wxCommandEvent& event) override;
+    void onCustomWidth(wxCommandEvent& event) override;
+    void onCustomHeight(wxCommandEvent& event) override;
+    void onCaptureRate(wxSpinEvent& event) override;
+    void onUseGraphicsPack(wxCommandEvent& event) override;
+    void onRecordMode(wxCommandEvent& event) override;
+    void onIgnoreEdgeTiles(wxCommandEvent& event) override;
+    void onChrRamNoMatch(wxCommandEvent& event) override;
+    void onUseAudioPack(wxCommandEvent& event) override;
+
+    // Graphics Pack Editor page: gui/editorPagesPending.cpp until its own file
+    void onLoadPackData(wxCommandEvent& event) override;
+    void onSavePackData(wxCommandEvent& event) override;
+    void onPackScale(wxCommandEvent& event) override;
+    void onShowAllTiles(wxCommandEvent& event) override;
+    void onScreenShotChoice(wxCommandEvent& event) override;
+    void onOptimize(wxCommandEvent& event) override;
+    void onTileSelected(wxCommandEvent& event) override;
+    void onImageChoice(wxCommandEvent& event) override;
+    void onImageFilePicked(wxFileDirPickerEvent& event) override;
+    void onRemoveImage(wxCommandEvent& event) override;
+    void onConfirmSelection(wxCommandEvent& event) override;
+    void onCancelSelection(wxCommandEvent& event) override;
+    void onAutoGenerate(wxCommandEvent& event) override;
+    void onBatchMapping(wxCommandEvent& event) override;
+    void onMapDarkPalette(wxCommandEvent& event) override;
+    void onCustomizePalette(wxCommandEvent& event) override;
+    void onImageClick(wxMouseEvent& event) override;
+
+    // Audio Pack Editor page: gui/editorPagesPending.cpp until its own file
+    void onLoadAudioPack(wxCommandEvent& event) override;
+    void onSaveAudioPack(wxCommandEvent& event) override;
+    void onRuleSelected(wxListEvent& event) override;
+    void onAudioFilePicked(wxFileDirPickerEvent& event) override;
+    void onAddRule(wxCommandEvent& event) override;
+    void onModifyRule(wxCommandEvent& event) override;
+    void onDeleteRule(wxCommandEvent& event) override;
+
+private:
+    // Input page: the 24 key choices in member order, and the binding each edits.
+    void fillKeyChoices();
+    void bindChosenKey(wxChoice* choice);
+    int bindingOf(const wxChoice* choice) const;
+    // Video page: a custom size field copied while "Custom" is the size.
+    void copyCustomSize(const wxTextCtrl* field, int32_t& size);
+
+    void onClose(wxCloseEvent& event);
+    bool closeAfterGame = false;  // the window was closed during a game
 };
 
 extern fraMirvoImp* gMainFrame;

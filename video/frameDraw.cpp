@@ -48,11 +48,8 @@ void drawTriangles(unsigned program, int32_t positionAttribute, int32_t texcoord
 void video::drawFrame() {
     if (!frameDue() || !glContext) return;
     drawPasses();
-    // The frame's triggers come here, in this order, reading the back buffer: the
-    // single capture, the pack-editor data, the continuous capture. A paused frame is
-    // drawn again with no prepareFrame between; it repeats none of them: the editor
-    // data empties frameNewTiles once written, and the continuous capture counts a
-    // frame at its first drawing only.
+    // They read the back buffer, which holds the new frame until the swap.
+    runFrameTriggers();
     SDL_GL_SwapWindow(window);
 }
 

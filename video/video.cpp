@@ -23,6 +23,8 @@ video::video() {
 
 video::~video() {
     if (gRenderer == this) gRenderer = nullptr;
+    finishConversions();
+    clearPack();
     if (gLinks.video == this) gLinks.video = nullptr;
 }
 

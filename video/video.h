@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/platform.h"
@@ -133,6 +135,21 @@ public:
     std::vector<tileGroup> packGroups;
     std::unique_ptr<int32_t[]> packGroupIndex;      // per tile id; absent until the first load
     uint8_t packScale = 2;
+    // What the model was loaded for: it is written back only there (packMatchesCartridge).
+    std::string packFolder;
+    int32_t packTileIdCount = 0;
+    bool packChrRam = false;
+    void clearPack();
+    void loadPack();
+    bool savePack();
+    void addPackImage(const std::string& fileName);
+    bool packMatchesCartridge() const;
+
+    // palettes and colour helpers
+    bool loadPalette(const std::string& path);
+    float brightnessRatio(paletteKey candidate, paletteKey base) const;
+    bool isDarkerColour(uint16_t base, uint16_t candidate) const;
+    void mapDarkPalettes();
 
     // pack-editor data
     std::vector<std::string> screenNames;
@@ -143,6 +160,35 @@ public:
     std::unique_ptr<int32_t[]> allSightingIndex;
     std::vector<screenTile> frameNewTiles;
     std::vector<screenTile> frameAllTiles;
+    // What the data was loaded for: it is written back only there.
+    std::string editFolder;
+    int32_t editorTileIdCount = 0;                  // entries of the two sighting indexes
+    bool editorChrRam = false;
+    bool editorRecordingStopped = false;            // the edit folder cannot be written this game
+    void writeEditorData();
+    bool writeScreenList();
+    void loadEditorData();
+    void rewriteScreenData();
+    void removeRedundantScreens();
+    bool editorDataMatchesCartridge() const;
+
+    // screen capture: the window is written as a BMP at once, a worker makes the PNG
+    struct pendingConversion {
+        std::string imagePath;   // the PNG to make
+        std::string bitmapPath;  // the capture's own intermediate BMP
+    };
+    std::vector<pendingConversion> pendingConversions;  // under pendingConversionsLock
+    std::mutex pendingConversionsLock;
+    bool converterRunning = false;                      // under pendingConversionsLock
+    std::thread converter;
+    uint32_t captureCount = 0;                          // numbers the intermediate files
+    uint32_t continuousCountedFrame = UINT32_MAX;       // the PPU frame continuous capture counted last
+    void captureScreen(bool resample);
+    void saveScreenImage(const std::string& path, bool resample);
+    void convertScreenImages();
+    void finishConversions();
+    // The captures and pack-editor data of a drawn frame, before the buffers are swapped.
+    void runFrameTriggers();
 
     // the built-in colours into palette (video.cpp)
     void setDefaultPalette();
@@ -206,5 +252,8 @@ private:
 
 extern video* gVideo;
 
+// Tile ids of a cartridge: CHR-ROM banks x 512, or PRG-ROM banks x 1024 with CHR RAM.
+class cartridge;
+int32_t tileIdCountOf(const cartridge& game);
 // Whether a GL_VERSION text ("4.5 (Core Profile) Mesa ...") is at least major.minor.
 bool offersGlVersion(const char* versionText, int major, int minor);

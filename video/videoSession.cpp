@@ -56,11 +56,11 @@ bool offersGlVersion(const char* versionText, int major, int minor) {
 
 void video::beginSession() {
     SDL_ShowCursor(SDL_DISABLE);
-    tileIdCount = 0;
-    if (gCartridge) tileIdCount = gCartridge->chrBanks ? gCartridge->chrBanks * 512 : gCartridge->prgBanks * 1024;
+    tileIdCount = gCartridge ? tileIdCountOf(*gCartridge) : 0;
     gLinks.chrRamMatch = chrRamMatch;
-    resetSightings();
-    // The pack data load here, in this order: clearPack, loadPack, loadEditorData.
+    clearPack();
+    loadPack();
+    loadEditorData();
 
     frameDeadline = static_cast<double>(pacingClock());
     frameNotDue = false;
@@ -79,6 +79,7 @@ void video::beginSession() {
     generateDataRequest = false;
     continuousCapture = false;
     continuousFrameCount = 0;
+    continuousCountedFrame = UINT32_MAX;
     gRenderer = this;
 
     windowOpen = openWindow();

@@ -24,6 +24,7 @@
 #include "core/sessionLinks.h"
 #include "core/sessionSound.h"
 #include "tests/support/inesBuilder.h"
+#include "tests/support/sdlKeys.h"
 #include "tools/romtest/runner.h"
 
 namespace {
@@ -32,15 +33,6 @@ constexpr int64_t frameInterval = 16000;
 
 std::atomic<int64_t> fakeNow{0};
 int64_t fakeClock() { return fakeNow.load(); }
-
-void pushKey(SDL_Scancode scancode) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.scancode = scancode;
-    SDL_PushEvent(&event);
-    event.type = SDL_KEYUP;
-    SDL_PushEvent(&event);
-}
 
 class fakeAudio : public sessionAudio {
 public:

@@ -20,18 +20,47 @@ struct rendererCall {
     uint16_t at;    // column for a tile, dot for a sprite row
     uint8_t slot;
     uint16_t dot;   // the PPU's dot when called
+    uint64_t seen;  // what the hooks may read of the PPU at the call (hookState)
 };
+
+// The PPU fields a hook may read at its call, as one number: the mask flags, the
+// scroll and the sprite height at every call, and besides them the line buffers at a
+// tile, the slot's line copy and sprite buffers at a sprite row.
+inline uint64_t hookState(rendererCall::kind what, uint8_t slot) {
+    const ppu& p = *gPpu;
+    uint64_t h = 1469598103934665603u;
+    auto mix = [&h](const void* data, size_t size) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211u;
+    };
+    const uint8_t flags[] = {p.greyscale,     p.bgLeft,       p.spritesLeft, p.bgOn,  p.spritesOn,   p.emphasisRed,
+                             p.emphasisGreen, p.emphasisBlue, p.fineX,       p.fineY, p.spriteHeight};
+    mix(flags, sizeof flags);
+    mix(&p.frameCounter, sizeof p.frameCounter);
+    if (what == rendererCall::tile) {
+        mix(p.linePatterns, sizeof p.linePatterns);
+        mix(p.linePalettes, sizeof p.linePalettes);
+        mix(p.lineTileIds, sizeof p.lineTileIds);
+        mix(p.lineChrAddresses, sizeof p.lineChrAddresses);
+    } else if (what == rendererCall::sprite) {
+        mix(p.lineSprites[slot], 4);
+        mix(p.spritePatterns[slot], 2);
+        mix(&p.spriteRows[slot], 1);
+        mix(&p.spriteTileIds[slot], 4);
+        mix(&p.spriteChrAddresses[slot], 4);
+    }
+    return h;
+}
 
 class recordingRenderer : public renderer {
 public:
     std::vector<rendererCall> calls;
-    void beginFrame() override { calls.push_back({rendererCall::frame, gPpu->scanline, 0, 0, gPpu->dot}); }
-    void beginLine(uint16_t l) override { calls.push_back({rendererCall::lineStart, l, 0, 0, gPpu->dot}); }
-    void emitBackgroundTile(uint16_t l, uint8_t column) override {
-        calls.push_back({rendererCall::tile, l, column, 0, gPpu->dot});
-    }
-    void emitSpriteRow(uint16_t l, uint16_t d, uint8_t slot) override {
-        calls.push_back({rendererCall::sprite, l, d, slot, gPpu->dot});
+    void beginFrame() override { note(rendererCall::frame, gPpu->scanline, 0, 0); }
+    void beginLine(uint16_t l) override { note(rendererCall::lineStart, l, 0, 0); }
+    void emitBackgroundTile(uint16_t l, uint8_t column) override { note(rendererCall::tile, l, column, 0); }
+    void emitSpriteRow(uint16_t l, uint16_t d, uint8_t slot) override { note(rendererCall::sprite, l, d, slot); }
+    void note(rendererCall::kind what, uint16_t line, uint16_t at, uint8_t slot) {
+        calls.push_back({what, line, at, slot, gPpu->dot, hookState(what, slot)});
     }
     size_t count(rendererCall::kind k) const {
         size_t n = 0;

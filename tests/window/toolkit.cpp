@@ -67,20 +67,18 @@ int shiftOf(unsigned long mask) { return mask ? __builtin_ctzl(mask) : 0; }
 
 // Straight from the X server: the toolkit's screen device context keeps showing
 // what it read the first time.
-bool saveScreenshot(wxWindow* window, const std::string& path) {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+wxImage screenImage(const wxRect& wanted) {
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
+    if (!display) return wxImage();
     // Reading outside the screen is an X error, which ends the process.
     const int screen = DefaultScreen(display);
-    const wxRect area =
-        window->GetScreenRect().Intersect(wxRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)));
+    const wxRect area = wanted.Intersect(wxRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)));
     XImage* shot = area.IsEmpty() ? nullptr
                                   : XGetImage(display, DefaultRootWindow(display), area.x, area.y, area.width,
                                               area.height, AllPlanes, ZPixmap);
-    bool saved = false;
+    wxImage image;
     if (shot) {
-        wxImage image(area.width, area.height);
+        image.Create(area.width, area.height);
         for (int y = 0; y < area.height; ++y) {
             for (int x = 0; x < area.width; ++x) {
                 const unsigned long pixel = XGetPixel(shot, x, y);
@@ -90,8 +88,13 @@ bool saveScreenshot(wxWindow* window, const std::string& path) {
             }
         }
         XDestroyImage(shot);
-        saved = image.SaveFile(path, wxBITMAP_TYPE_PNG);
     }
     XCloseDisplay(display);
-    return saved;
+    return image;
+}
+
+bool saveScreenshot(wxWindow* window, const std::string& path) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const wxImage image = screenImage(window->GetScreenRect());
+    return image.IsOk() && image.SaveFile(path, wxBITMAP_TYPE_PNG);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/app.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include <string>
@@ -31,5 +32,8 @@ bool settleAtSize(wxWindow* window, const wxSize& size);
 // Handles events until the window's size has stopped changing.
 void settle(wxWindow* window);
 
+// What the X server shows of an area of the screen (the part on the screen); an
+// empty image when the server cannot be reached.
+wxImage screenImage(const wxRect& area);
 // What the X server shows of the window, as a PNG file.
 bool saveScreenshot(wxWindow* window, const std::string& path);

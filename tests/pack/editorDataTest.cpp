@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/ppu.h"
+#include "tests/pack/packFixture.h"
+#include "video/editorDataLines.h"
+#include "video/palettes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(sightingLine, writesTheExampleLine) {
+    tileMapping s;
+    s.isBackground = 1;
+    s.paletteKey = makePaletteKey(22, 39, 15);
+    s.x = 120;
+    s.y = 48;
+    EXPECT_EQ(formatSightingLine(37, s, false), "Y, 37, 22, 39, 15, 120, 48");
+    s.isBackground = 0;
+    s.x = -3;
+    for (int i = 0; i < 16; ++i) s.tileData[i] = static_cast<uint8_t>(240 + i);
+    EXPECT_EQ(formatSightingLine(37, s, true),
+              "N, 37, 22, 39, 15, -3, 48, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, "
+              "254, 255");
+}
+
+TEST(sightingLine, readsOrSkipsEveryKindOfLine) {
+    const std::string data = ", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16";
+    const struct {
+        std::string line;
+        bool chrRam, read;
+        int32_t tileId = 0;
+        uint8_t isBackground = 0;
+        paletteKey key = 0;
+        int32_t x = 0, y = 0;
+    } cases[] = {
+        {"Y, 37, 22, 39, 15, 120, 48", false, true, 37, 1, makePaletteKey(22, 39, 15), 120, 48},
+        {"N, 37, 22, 39, 15, -3, 48", false, true, 37, 0, makePaletteKey(22, 39, 15), -3, 48},
+        {"y, 37, 22, 39, 15, 120, 48", false, true, 37, 0, makePaletteKey(22, 39, 15), 120, 48},
+        {"Y,511,65551,300,15,0,0,junk", false, true, 511, 1, makePaletteKey(15, 44, 15), 0, 0},
+        {"Y, 37, 22, 39, 15, 120, 48" + data, true, true, 37, 1, makePaletteKey(22, 39, 15), 120, 48},
+        {"Y, 37, 22, 39, 15, 120", false, false},
+        {"Y, 37, 22, 39, 15, 120, 48", true, false},  // CHR RAM lines carry the tile data
+        {"Y, 37, 22, 39, 15, 120, 48, 1, 2, 3", true, false},
+        {"Y, 512, 22, 39, 15, 120, 48", false, false},
+        {"Y, -1, 22, 39, 15, 120, 48", false, false},
+        {"Y, 37, a, 39, 15, 120, 48", false, false},
+        {"Y, 37, 22, 39, 15, , 48", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        int32_t tileId = -7;
+        tileMapping s;
+        s.sourceIndex = 4;
+        ASSERT_EQ(parseSightingLine(c.line, c.chrRam, 512, tileId, s), c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(tileId, c.tileId);
+        EXPECT_EQ(s.sourceIndex, 4);
+        EXPECT_EQ(s.isBackground, c.isBackground);
+        EXPECT_EQ(s.paletteKey, c.key);
+        EXPECT_EQ(s.x, c.x);
+        EXPECT_EQ(s.y, c.y);
+        EXPECT_EQ(s.tileData[15], c.chrRam ? 16 : 0);
+    }
+}
+
+TEST(sightingLine, screenNamesAreOnlyWhatTheProgramWrites) {
+    for (const char* name : {"20240101120000X0000000001234", "1X2"}) EXPECT_TRUE(isScreenName(name)) << name;
+    for (const char* name : {"", "X", "1X", "X1", "1X2X3", "../20240101120000X0000000001234", "1X2/..", "/1X2",
+                             "1 X2", "1X2.dat", "-1X2"})
+        EXPECT_FALSE(isScreenName(name)) << name;
+}
+
+screenTile tile(uint8_t background, int32_t tileId, paletteKey key, int32_t x, int32_t y, uint8_t data = 0) {
+    screenTile t;
+    t.isBackground = background;
+    t.tileId = tileId;
+    t.paletteKey = key;
+    t.x = x;
+    t.y = y;
+    std::memset(t.tileData, data, 16);
+    return t;
+}
+
+int refreshes = 0;
+void countRefresh() { ++refreshes; }
+
+class editorData : public packFixture {
+protected:
+    void SetUp() override {
+        packFixture::SetUp();
+        program = folder.file("program");
+        fs::create_directories(program);
+        gLinks.programFolder = program;
+        gPpu = new ppu();
+        refreshes = 0;
+        v->packEditorRefresh = countRefresh;
+    }
+    void TearDown() override {
+        delete gPpu;
+        gPpu = nullptr;
+        packFixture::TearDown();
+    }
+    // A game start: the ROM, its tile-id count, then the editor data.
+    void startGame(uint8_t chrBanks, const std::string& name = "game.nes") {
+        ASSERT_TRUE(loadGame(1, chrBanks, name));
+        v->loadEditorData();
+    }
+    // One drawn frame whose tiles are recorded.
+    void recordFrame(uint32_t frame, std::vector<screenTile> newTiles, std::vector<screenTile> allTiles) {
+        gPpu->frameCounter = frame;
+        v->frameNewTiles = std::move(newTiles);
+        v->frameAllTiles = std::move(allTiles);
+        v->writeEditorData();
+    }
+    std::string editFile(const std::string& name) const { return program + "/edit/game/" + name; }
+
+    std::string program;
+};
+
+bool sameTables(const std::vector<tileGroup>& a, const std::vector<tileGroup>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t g = 0; g < a.size(); ++g) {
+        if (a[g].tileId != b[g].tileId || a[g].defaultIndex != b[g].defaultIndex) return false;
+        if (a[g].mappings.size() != b[g].mappings.size()) return false;
+        for (size_t i = 0; i < a[g].mappings.size(); ++i) {
+            const tileMapping &x = a[g].mappings[i], &y = b[g].mappings[i];
+            if (x.sourceIndex != y.sourceIndex || x.paletteKey != y.paletteKey || x.x != y.x || x.y != y.y ||
+                x.isBackground != y.isBackground || std::memcmp(x.tileData, y.tileData, 16) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(editorData, recordedScreensLoadBackAsTheyWereRecorded) {
+    for (uint8_t chrBanks : {1, 0}) {
+        SCOPED_TRACE(chrBanks ? "CHR ROM" : "CHR RAM");
+        fs::remove_all(program + "/edit");
+        startGame(chrBanks);
+        EXPECT_FALSE(fs::exists(program + "/edit"));  // reading makes no folder
+        const screenTile a = tile(1, 37, makePaletteKey(22, 39, 15), 120, 48, 0x11);
+        const screenTile b = tile(0, 5, makePaletteKey(1, 2, 3), 200, 16, 0x22);
+        const screenTile c = tile(1, 37, makePaletteKey(22, 39, 16), -3, 8, 0x33);
+        recordFrame(21, {a, b}, {a, b});
+        EXPECT_TRUE(fs::is_directory(program + "/edit/game"));  // "edit" made first
+        recordFrame(4711, {c}, {c, a});
+        ASSERT_EQ(v->screenNames.size(), 2u);
+        const std::string second = v->screenNames[1];
+        EXPECT_EQ(second.size(), 28u);
+        EXPECT_EQ(second.substr(14), "X0000000004711");
+        EXPECT_EQ(v->screenLabels, (std::vector<std::string>{"/", "/"}));
+        EXPECT_EQ(readText(editFile("screen.dat")), v->screenNames[0] + ";/\n" + second + ";/\n");
+        const std::string cLine = chrBanks ? "Y, 37, 22, 39, 16, -3, 8\n"
+                                           : "Y, 37, 22, 39, 16, -3, 8, 51, 51, 51, 51, 51, 51, 51, 51, 51, 51, 51, "
+                                             "51, 51, 51, 51, 51\n";
+        EXPECT_EQ(readText(editFile(second + ".dat")), cLine);
+        EXPECT_EQ(readText(editFile(second + "_a.dat")).substr(0, cLine.size()), cLine);
+        ASSERT_NE(v->firstSightingIndex[5], -1);
+        EXPECT_EQ(v->firstSightings[size_t(v->firstSightingIndex[5])].defaultIndex, 1);  // first seen as a sprite
+
+        const std::vector<tileGroup> first = v->firstSightings, all = v->allSightings;
+        const std::vector<std::string> names = v->screenNames;
+        v->frameNewTiles = {a};
+        refreshes = 0;
+        startGame(chrBanks);
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_TRUE(v->frameNewTiles.empty());
+        EXPECT_EQ(v->screenNames, names);
+        EXPECT_TRUE(sameTables(v->firstSightings, first));
+        EXPECT_TRUE(sameTables(v->allSightings, all));
+        EXPECT_EQ(v->firstSightingIndex[37], 0);
+    }
+}
+
+TEST_F(editorData, skipsMalformedLinesAndNamesThatLeaveTheFolder) {
+    fs::create_directories(program + "/edit/game");
+    const std::string good = "20240101120000X0000000000001";
+    writeText(editFile("screen.dat"),
+              "../../evil;label\r\n" + good + ";Title screen\r\n" + "20240101120000X0000000000002;a;b\n" +
+                  "20240101120000X0000000000003\n" + "20240101120000X0000000000004;\n" + "\n");
+    writeText(program + "/evil.dat", "Y, 1, 1, 1, 1, 0, 0\n");
+    writeText(editFile("20240101120000X0000000000003.dat"), "Y, 2, 1, 1, 1, 0, 0\n");
+    writeText(editFile(good + ".dat"),
+              "N, 9, 1, 2, 3, 8, 16\r\n"
+              "Y, 10, 1, 2, 3, 8\n"          // six fields
+              "Y, 11, 1, 2, 3, 8, x\n"       // no number
+              "Y, 512, 1, 2, 3, 8, 16\n"     // no such tile
+              "Y, 9, 4, 5, 6, 0, 0\n");
+    startGame(1);
+    ASSERT_EQ(v->screenNames, std::vector<std::string>{good});
+    EXPECT_EQ(v->screenLabels, std::vector<std::string>{"Title screen"});
+    EXPECT_EQ(v->firstSightingIndex[1], -1);
+    EXPECT_EQ(v->firstSightingIndex[2], -1);
+    EXPECT_EQ(v->firstSightingIndex[10], -1);
+    EXPECT_EQ(v->firstSightingIndex[11], -1);
+    ASSERT_EQ(v->firstSightings.size(), 1u);
+    const tileGroup& g = v->firstSightings[0];
+    EXPECT_EQ(g.tileId, 9);
+    EXPECT_EQ(g.defaultIndex, 1);  // "N" first
+    ASSERT_EQ(g.mappings.size(), 2u);
+    EXPECT_EQ(g.mappings[0].isBackground, 0);
+    EXPECT_EQ(g.mappings[1].isBackground, 1);
+    EXPECT_EQ(g.mappings[1].paletteKey, makePaletteKey(4, 5, 6));
+    EXPECT_TRUE(v->allSightings.empty());  // no "_a.dat"
+}
+
+TEST_F(editorData, anotherGamesDataIsNeitherKeptNorWrittenInto) {
+    startGame(1);
+    recordFrame(30, {tile(1, 3, 7, 8, 8)}, {tile(1, 3, 7, 8, 8)});
+    ASSERT_EQ(v->screenNames.size(), 1u);
+    const std::string list = readText(editFile("screen.dat"));
+
+    // The next ROM fails to load: no game, so nothing is written anywhere.
+    writeFileBytes(folder.file("broken.nes"), {0x4E, 0x45, 0x53});
+    gCartridge->loadRom(folder.file("broken.nes"));
+    recordFrame(31, {tile(1, 4, 7, 8, 8)}, {tile(1, 4, 7, 8, 8)});
+    v->rewriteScreenData();
+    EXPECT_FALSE(v->writeScreenList());
+    EXPECT_EQ(v->screenNames.size(), 1u);
+    EXPECT_FALSE(fs::exists(program + "/edit/broken"));
+    EXPECT_EQ(readText(editFile("screen.dat")), list);
+
+    // Another game without data starts with empty lists, never the previous game's.
+    refreshes = 0;
+    startGame(0, "other.nes");
+    EXPECT_TRUE(v->screenNames.empty());
+    EXPECT_TRUE(v->firstSightings.empty());
+    EXPECT_EQ(v->firstSightingIndex[1023], -1);
+    EXPECT_EQ(refreshes, 0);  // no screen list was read
+}
+
+TEST_F(editorData, anUnwritableEditFolderStopsRecordingForTheGame) {
+    writeText(program + "/edit", "a file where the folder should be");
+    startGame(1);
+    for (uint32_t frame = 30; frame < 35; ++frame) recordFrame(frame, {tile(1, 3, 7, 8, 8)}, {tile(1, 3, 7, 8, 8)});
+    EXPECT_TRUE(v->editorRecordingStopped);
+    EXPECT_TRUE(v->screenNames.empty());
+    EXPECT_TRUE(v->firstSightings.empty());
+
+    // The game's own folder is a file: nothing is read, and nothing will be written.
+    fs::remove(program + "/edit");
+    fs::create_directory(program + "/edit");
+    writeText(program + "/edit/game", "");
+    startGame(1);
+    EXPECT_TRUE(v->editorRecordingStopped);
+
+    // The folder exists but its screen list cannot be replaced: the first failure stops it.
+    fs::remove_all(program + "/edit");
+    startGame(1);
+    ASSERT_FALSE(v->editorRecordingStopped);
+    fs::create_directories(editFile("screen.dat.tmp"));
+    recordFrame(40, {tile(1, 3, 7, 8, 8)}, {tile(1, 3, 7, 8, 8)});
+    EXPECT_TRUE(v->editorRecordingStopped);
+    recordFrame(41, {tile(1, 4, 7, 8, 8)}, {tile(1, 4, 7, 8, 8)});
+    EXPECT_EQ(v->screenNames.size(), 1u);
+    EXPECT_EQ(v->firstSightingIndex[4], -1);
+}
+
+TEST_F(editorData, rewritingOrdersLinesBySightingGroupAndNeverLosesTheList) {
+    startGame(1);
+    const screenTile b = tile(1, 3, 2, 0, 0), a = tile(0, 9, 1, 8, 8), c = tile(1, 3, 4, 16, 0);
+    recordFrame(30, {b, a, c}, {b, a, c});
+    recordFrame(31, {tile(1, 7, 1, 0, 0)}, {tile(1, 7, 1, 0, 0)});
+    const std::string first = v->screenNames[0];
+    EXPECT_EQ(readText(editFile(first + ".dat")), "Y, 3, 2, 0, 0, 0, 0\nN, 9, 1, 0, 0, 8, 8\nY, 3, 4, 0, 0, 16, 0\n");
+    v->screenLabels[0] = "Start";
+    v->rewriteScreenData();
+    EXPECT_EQ(readText(editFile(first + ".dat")), "Y, 3, 2, 0, 0, 0, 0\nY, 3, 4, 0, 0, 16, 0\nN, 9, 1, 0, 0, 8, 8\n");
+    const std::string list = readText(editFile("screen.dat"));
+    EXPECT_EQ(list, first + ";Start\n" + v->screenNames[1] + ";/\n");
+
+    fs::create_directory(editFile("screen.dat.tmp"));
+    v->screenLabels[0] = "Changed";
+    EXPECT_FALSE(v->writeScreenList());
+    EXPECT_EQ(readText(editFile("screen.dat")), list);
+}
+
+TEST_F(editorData, theFrameTriggerRecordsInTheModesThatAskForIt) {
+    startGame(1);
+    const std::vector<screenTile> tiles = {tile(1, 3, 7, 8, 8)};
+    gPpu->frameCounter = 30;
+    v->recordMode = 0;
+    v->frameNewTiles = tiles;
+    v->frameAllTiles = tiles;
+    v->runFrameTriggers();
+    v->runFrameTriggers();  // a paused game draws the same frame again
+    EXPECT_EQ(v->screenNames.size(), 1u);
+
+    v->recordMode = 1;  // manual: only on request, and a request without new tiles is dropped
+    v->frameNewTiles = {tile(1, 4, 7, 8, 8)};
+    v->runFrameTriggers();
+    EXPECT_EQ(v->screenNames.size(), 1u);
+    v->frameNewTiles.clear();
+    v->generateDataRequest = true;
+    v->runFrameTriggers();
+    EXPECT_FALSE(v->generateDataRequest);
+    EXPECT_EQ(v->screenNames.size(), 1u);
+    v->frameNewTiles = {tile(1, 4, 7, 8, 8)};
+    v->generateDataRequest = true;
+    gPpu->frameCounter = 31;
+    v->runFrameTriggers();
+    EXPECT_EQ(v->screenNames.size(), 2u);
+    EXPECT_FALSE(v->generateDataRequest);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// Small PNG files written byte by byte, so a test chooses the exact colour type.
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pngWriter {
+
+enum colourType : uint8_t { rgb = 2, paletted = 3, rgba = 6 };
+
+inline void putU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+inline void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    putU32(out, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    putU32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+// samples: width x height pixels of 1 (paletted), 3 (RGB) or 4 (RGBA) bytes, top row first.
+// palette: RGB triples; alphas: the tRNS entries of a paletted image.
+inline std::vector<uint8_t> encode(int width, int height, colourType type, const std::vector<uint8_t>& samples,
+                                   const std::vector<uint8_t>& palette = {}, const std::vector<uint8_t>& alphas = {}) {
+    const size_t bytesPerPixel = type == paletted ? 1 : type == rgb ? 3 : 4;
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        auto row = samples.begin() + static_cast<long>(size_t(y) * size_t(width) * bytesPerPixel);
+        raw.insert(raw.end(), row, row + static_cast<long>(size_t(width) * bytesPerPixel));
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    putU32(header, static_cast<uint32_t>(width));
+    putU32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, type, 0, 0, 0});
+    putChunk(out, "IHDR", header);
+    if (type == paletted) putChunk(out, "PLTE", palette);
+    if (!alphas.empty()) putChunk(out, "tRNS", alphas);
+    putChunk(out, "IDAT", packed);
+    putChunk(out, "IEND", {});
+    return out;
+}
+
+}  // namespace pngWriter

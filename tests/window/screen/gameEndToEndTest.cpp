@@ -1,0 +1,282 @@
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "audio/audio.h"
+#include "core/cartridge.h"
+#include "core/gameSession.h"
+#include "core/input.h"
+#include "gui/fieldText.h"
+#include "tests/window/mainWindow.h"
+#include "video/video.h"
+
+namespace {
+
+// A test's steps, run one by one from a timer inside the toolkit's own event loop, as
+// a user's clicks arrive: before a game from the loop itself, during one from the
+// window's service inside "Start game". A step returns true when it is done.
+class script {
+public:
+    using step = std::function<bool()>;
+
+    void run(std::vector<step> list, std::chrono::seconds limit) {
+        steps = std::move(list);
+        deadline = std::chrono::steady_clock::now() + limit;
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
+        timer.Start(20);
+        loop.Run();
+        timer.Stop();
+    }
+
+private:
+    // A step may hold the loop for a whole game (a click's handler runs the game), so
+    // the script moves past a step before running it, and the ticks the game serves
+    // run the steps after it.
+    void tick() {
+        if (next < steps.size() && std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "step " << next << " did not finish in time";
+            if (gGameSession) gGameSession->running = false;
+            next = steps.size();
+        }
+        if (next == steps.size()) {
+            if (!gGameSession) loop.Exit();
+            return;
+        }
+        const size_t current = next++;
+        if (!steps[current]() && next == current + 1) next = current;
+    }
+
+    std::vector<step> steps;
+    size_t next = 0;
+    std::chrono::steady_clock::time_point deadline;
+    wxTimer timer;
+    wxGUIEventLoop loop;
+};
+
+class gameEndToEnd : public mainWindowTest {
+public:
+    void SetUp() override {
+        mainWindowTest::SetUp();
+        writeFileBytes(romPath, drawingBatteryGame().bytes());
+        frame->romFilePicker->SetPath(fromBytes(romPath));
+        settle(frame);
+    }
+
+    script::step showPage(wxWindow* page) {
+        return [this, page] {
+            frame->notebook->SetSelection(frame->notebook->FindPage(page));
+            return true;
+        };
+    }
+    // The pointer moves in one step and clicks in the next, once the toolkit has seen it.
+    std::vector<script::step> click(wxWindow* control) {
+        return {[this, control] {
+                    const wxRect area = control->GetScreenRect();
+                    simulator.MouseMove(area.GetPosition() + wxPoint(area.width / 2, area.height / 2));
+                    return true;
+                },
+                [this] {
+                    simulator.MouseClick();
+                    return true;
+                }};
+    }
+    static wxRect gameWindowArea() {
+        if (!gVideo->window) return wxRect();
+        int x, y, width, height;
+        SDL_GetWindowPosition(gVideo->window, &x, &y);
+        SDL_GetWindowSize(gVideo->window, &width, &height);
+        return wxRect(x, y, width, height);
+    }
+    // What the X server shows of the game window.
+    script::step readGameWindow(wxImage& picture) {
+        return [&picture] {
+            EXPECT_NE(gVideo->window, nullptr) << "no game window";
+            if (gVideo->window) picture = screenImage(gameWindowArea());
+            return true;
+        };
+    }
+    script::step waitForFrames(uint32_t frames) {
+        return [frames] { return gGameSession && gGameSession->frameCount >= frames; };
+    }
+    // Some ticks of the timer, for what should not happen.
+    script::step waitTicks(int ticks) {
+        return [ticks, count = 0]() mutable { return ++count >= ticks; };
+    }
+
+    wxUIActionSimulator simulator;
+    const std::string romPath = folder.file("game.nes");
+    const std::string batteryPath = folder.file("game.sav");
+};
+
+std::vector<script::step> joined(std::initializer_list<std::vector<script::step>> parts) {
+    std::vector<script::step> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// How often each colour of the console's palette shows in a picture.
+std::map<int, int> nesColours(const wxImage& picture) {
+    std::map<uint32_t, int> index;
+    for (int n = 0; n < 64; ++n) index.emplace(gVideo->palette[n] >> 8, n);
+    std::map<int, int> counts;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            const uint32_t rgb = picture.GetRed(x, y) << 16 | picture.GetGreen(x, y) << 8 | picture.GetBlue(x, y);
+            const auto found = index.find(rgb);
+            ++counts[found == index.end() ? -1 : found->second];
+        }
+    return counts;
+}
+
+// Start with a click, let frames run, rebind a key mid-game, end with a second click:
+// the game window shows the game's picture, the battery file is written and at exit
+// the settings file holds the binding.
+TEST_F(gameEndToEnd, aGameStartedAndEndedWithClicksKeepsItsRebinding) {
+    const int32_t newKey = SDL_SCANCODE_J;
+    uint32_t framesAtRebinding = 0;
+    bool ended = false, heldDuringGame = false;
+    wxImage picture;
+    script s;
+    s.run(joined({
+              {showPage(frame->generalPage)},
+              click(frame->startGameButton),
+              {waitForFrames(30)},
+              {readGameWindow(picture)},
+              {[&] {
+                  wxChoice* choice = frame->pad2BChoice;
+                  for (unsigned item = 0; item < choice->GetCount(); ++item)
+                      if (*static_cast<int32_t*>(choice->GetClientData(item)) == newKey) choice->SetSelection(item);
+                  auto* chosen = new wxCommandEvent(wxEVT_CHOICE, choice->GetId());
+                  chosen->SetEventObject(choice);
+                  choice->GetEventHandler()->QueueEvent(chosen);
+                  framesAtRebinding = gGameSession->frameCount;
+                  return true;
+              }},
+              {[&] { return gInput->bindings[9].scancode == newKey; }},
+              // The running game hears the new key, typed into its window.
+              {[&] {
+                  simulator.MouseMove(gameWindowArea().GetPosition() + wxPoint(100, 100));
+                  return true;
+              }},
+              {[&] { return simulator.KeyDown('j'); }},
+              {[&] { return heldDuringGame = gInput->bindings[9].pressed != 0; }},
+              {[&] { return simulator.KeyUp('j'); }},
+              {[&] { return gInput->bindings[9].pressed == 0; }},
+              {[&] { return gGameSession->frameCount >= framesAtRebinding + 10; }},
+              click(frame->startGameButton),
+              {[&] { return ended = !gGameSession; }},
+          }),
+          std::chrono::seconds(60));
+    EXPECT_TRUE(ended);
+    ASSERT_TRUE(picture.IsOk());
+    std::filesystem::create_directories(MIRVO_BINARY_DIR "/screenshots");
+    picture.SaveFile(MIRVO_BINARY_DIR "/screenshots/game-window.png", wxBITMAP_TYPE_PNG);
+    // Every tile is light blue ($21) with its last column white ($30), but for one
+    // pixel of colour 2 ($27).
+    const std::map<int, int> colours = nesColours(picture);
+    const double pixels = picture.GetWidth() * picture.GetHeight();
+    ASSERT_EQ(colours.size(), 3u);
+    for (const auto& [colour, share] : std::map<int, double>{{0x21, 56 / 64.0}, {0x27, 1 / 64.0}, {0x30, 7 / 64.0}}) {
+        ASSERT_EQ(colours.count(colour), 1u) << colour;
+        EXPECT_NEAR(colours.at(colour) / pixels, share, 0.002) << colour;
+    }
+    EXPECT_GT(framesAtRebinding, 0u);
+    EXPECT_TRUE(heldDuringGame);
+    EXPECT_EQ(gInput->bindings[9].scancode, newKey);
+    ASSERT_TRUE(std::filesystem::exists(batteryPath));
+    EXPECT_EQ(std::filesystem::file_size(batteryPath), 8192u);
+
+    closeWindow();
+    endProgramObjects();
+    const std::string settings = readText(folder.file("mirvo.ini"));
+    EXPECT_NE(settings.find("input:controller,1,1," + std::to_string(newKey) + "\n"), std::string::npos) << settings;
+}
+
+// The toolkit's close (the window manager's close box) during a game ends the game;
+// the main window goes once the loop has returned, never under it.
+TEST_F(gameEndToEnd, closingTheMainWindowDuringAGameEndsTheGameFirst) {
+    bool gameWindowOpen = false;
+    script s;
+    s.run(joined({
+              {showPage(frame->generalPage)},
+              click(frame->startGameButton),
+              {waitForFrames(20)},
+              {[&] {
+                  gameWindowOpen = gVideo->window != nullptr;
+                  frame->Close();
+                  return true;
+              }},
+              {[] { return !gGameSession; }},
+          }),
+          std::chrono::seconds(60));
+    EXPECT_TRUE(gameWindowOpen);
+    EXPECT_EQ(gVideo->window, nullptr) << "the game window stayed open";
+    EXPECT_TRUE(std::filesystem::exists(batteryPath));
+    processEvents(2);
+    EXPECT_FALSE(frame) << "the main window stayed open";
+    EXPECT_EQ(gMainFrame, nullptr);
+}
+
+class answerWith : public wxModalDialogHook {
+public:
+    explicit answerWith(int given) : answer(given) { Register(); }
+    int asked = 0;
+
+protected:
+    int Enter(wxDialog*) override {
+        ++asked;
+        return answer;
+    }
+
+private:
+    int answer;
+};
+
+// With audio pack edits not saved, "Start game" asks first: "Cancel" starts nothing,
+// "Save" writes the pack and then plays.
+TEST_F(gameEndToEnd, unsavedPackEditsAreAskedAboutBeforeTheGameWindowOpens) {
+    gCartridge->loadRom(romPath);
+    gAudio->audioFiles = {"theme.ogg"};
+    const std::string packFile = folder.file("game/audio.txt");
+    frame->audioPackModified = true;
+    {
+        answerWith cancel(wxID_CANCEL);
+        script s;
+        s.run(joined({{showPage(frame->generalPage)}, click(frame->startGameButton), {waitTicks(10)}}),
+              std::chrono::seconds(30));
+        EXPECT_EQ(cancel.asked, 1);
+        EXPECT_TRUE(frame->audioPackModified);
+        EXPECT_FALSE(std::filesystem::exists(packFile));
+        EXPECT_FALSE(std::filesystem::exists(batteryPath)) << "a game was played";
+    }
+    answerWith save(wxID_YES);
+    bool savedBeforePlaying = false, gameWindowOpen = false;
+    script s;
+    s.run(joined({
+              click(frame->startGameButton),
+              {waitForFrames(10)},
+              {[&] {
+                  savedBeforePlaying = std::filesystem::exists(packFile);
+                  gameWindowOpen = gVideo->window != nullptr;
+                  return true;
+              }},
+              click(frame->startGameButton),
+              {[] { return !gGameSession; }},
+          }),
+          std::chrono::seconds(60));
+    EXPECT_EQ(save.asked, 1);
+    EXPECT_TRUE(savedBeforePlaying);
+    EXPECT_TRUE(gameWindowOpen);
+    EXPECT_FALSE(frame->audioPackModified);
+    EXPECT_EQ(readText(packFile), "<mp3>theme.ogg\n");
+    EXPECT_TRUE(std::filesystem::exists(batteryPath));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/config.h"
+#include "audio/audio.h"
+#include "core/apu.h"
+#include "core/cartridge.h"
+#include "core/cpu.h"
+#include "core/gameSession.h"
+#include "core/input.h"
+#include "core/ppu.h"
+#include "gui/fieldText.h"
+#include "tests/window/mainWindow.h"
+
+namespace {
+
+// "Start game" with the session as it is, its game window replaced by a script.
+class startGameTest : public mainWindowTest {
+public:
+    void SetUp() override {
+        mainWindowTest::SetUp();
+        gSessionLinks.video = &video;
+        writeFileBytes(romPath, drawingBatteryGame().bytes());
+        frame->romFilePicker->SetPath(fromBytes(romPath));
+    }
+    void TearDown() override {
+        gSessionLinks.video = nullptr;
+        mainWindowTest::TearDown();
+    }
+
+    // As a click does: a running event loop dispatches it, so the whole game runs
+    // inside this call. The pointer simulator's clicks arrive inside a yield of that
+    // loop; the game must serve the window from there too.
+    void pressStart(bool insideYield = false) {
+        wxGUIEventLoop loop;
+        frame->CallAfter([this, &loop, insideYield] {
+            if (insideYield) {
+                frame->CallAfter([this] { send(frame->startGameButton, wxEVT_BUTTON); });
+                wxTheApp->Yield();
+            } else {
+                send(frame->startGameButton, wxEVT_BUTTON);
+            }
+            loop.Exit();
+        });
+        loop.Run();
+    }
+    // A press that waits for the window's next service during the game.
+    void pressStartLater() {
+        auto* press = new wxCommandEvent(wxEVT_BUTTON, frame->startGameButton->GetId());
+        press->SetEventObject(frame->startGameButton);
+        frame->startGameButton->GetEventHandler()->QueueEvent(press);
+    }
+    // The game's frame at which the window last served a queued call.
+    void atNextService(std::function<void()> call) {
+        frame->CallAfter([this, call] {
+            servedAtFrame = video.frames;
+            call();
+        });
+    }
+    void resetVideo() { video = scriptedVideo(); }
+
+    scriptedVideo video;
+    const std::string romPath = folder.file("game.nes");
+    const std::string batteryPath = folder.file("game.sav");
+    int servedAtFrame = -1;
+};
+
+TEST_F(startGameTest, aRomThatDoesNotLoadStartsNoGameAndOpensNoWindow) {
+    const std::string truncated = folder.file("truncated.nes");
+    std::vector<uint8_t> bytes = drawingBatteryGame().bytes();
+    bytes.resize(1000);
+    writeFileBytes(truncated, bytes);
+    const std::string notInes = folder.file("notes.txt");
+    writeFileBytes(notInes, {'h', 'i'});
+    for (const std::string& path : {truncated, notInes}) {
+        SCOPED_TRACE(path);
+        frame->romFilePicker->SetPath(fromBytes(path));
+        pressStart();
+        EXPECT_EQ(video.begun, 0) << "the game window was opened";
+        EXPECT_EQ(gGameSession, nullptr);
+        EXPECT_FALSE(gCartridge->loaded);
+        EXPECT_EQ(gCartridge->romPath, path) << "the load was tried with the picked path";
+        EXPECT_EQ(SDL_WasInit(0), 0u);
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_EQ(frame->startGameButton->GetLabel(), "Start game");
+    }
+}
+
+// Mid-game the window is served: a rebinding lands in input while the game goes on, a
+// second press ends the game, the battery file is written and at exit the settings
+// file holds the new binding.
+TEST_F(startGameTest, theWindowIsServedDuringTheGameAndASecondPressEndsIt) {
+    const int32_t newKey = SDL_SCANCODE_K;
+    bool inGame = false, ppuCaughtUp = false, apuCaughtUp = false, controlsAsBefore = false;
+    video.actions[3] = [&] {
+        atNextService([&] {
+            inGame = gGameSession && gGameSession->running;
+            if (!inGame) return;
+            // What a handler changes must not reach dots already due: both units caught up.
+            const uint32_t dots = gPpu->dotCounter;
+            gPpu->sync();
+            ppuCaughtUp = gPpu->dotCounter == dots;
+            apuCaughtUp = gApu->cycles == gApu->pendingTarget;
+            // The button keeps its label and nothing on the settings pages is disabled.
+            controlsAsBefore = frame->startGameButton->GetLabel() == "Start game";
+            for (wxWindow* page : {frame->generalPage, frame->inputPage, frame->videoPage, frame->audioPage})
+                for (wxWindow* control : page->GetChildren()) controlsAsBefore &= control->IsEnabled();
+            wxChoice* choice = frame->pad1AChoice;
+            for (unsigned item = 0; item < choice->GetCount(); ++item)
+                if (*static_cast<int32_t*>(choice->GetClientData(item)) == newKey) choice->SetSelection(item);
+            send(choice, wxEVT_CHOICE);
+            pressStartLater();
+        });
+    };
+    pressStart(true);
+    EXPECT_EQ(video.begun, 1);
+    EXPECT_EQ(video.ended, 1);
+    EXPECT_EQ(gGameSession, nullptr);
+    EXPECT_TRUE(inGame);
+    EXPECT_TRUE(ppuCaughtUp);
+    EXPECT_TRUE(apuCaughtUp);
+    EXPECT_GT(servedAtFrame, 3);
+    EXPECT_EQ(gInput->bindings[0].scancode, newKey);
+    EXPECT_TRUE(controlsAsBefore);
+    // Every frame increments $6000: the battery file holds the game's PRG RAM.
+    ASSERT_TRUE(std::filesystem::exists(batteryPath));
+    EXPECT_EQ(std::filesystem::file_size(batteryPath), 8192u);
+
+    // The next press starts a new game.
+    resetVideo();
+    video.actions[2] = [&] { pressStartLater(); };
+    pressStart();
+    EXPECT_EQ(video.begun, 1);
+    EXPECT_EQ(video.ended, 1);
+    EXPECT_EQ(gGameSession, nullptr);
+
+    closeWindow();
+    endProgramObjects();
+    const std::string settings = readText(folder.file("mirvo.ini"));
+    EXPECT_NE(settings.find("input:controller,0,0," + std::to_string(newKey) + "\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("gamePath:" + romPath + "\n"), std::string::npos) << settings;
+}
+
+// The loop runs inside "Start game" on this window's stack: a close ends the game
+// first and the window goes only once the loop has returned.
+TEST_F(startGameTest, closingTheWindowDuringAGameEndsTheGameFirst) {
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced close" : "close");
+        if (!frame) {
+            openWindow();
+            frame->romFilePicker->SetPath(fromBytes(romPath));
+        }
+        resetVideo();
+        std::filesystem::remove(batteryPath);
+        video.actions[3] = [&] { atNextService([&] { frame->Close(force); }); };
+        pressStart();
+        EXPECT_EQ(video.ended, 1);
+        EXPECT_EQ(gGameSession, nullptr);
+        EXPECT_TRUE(std::filesystem::exists(batteryPath));
+        processEvents(2);
+        EXPECT_FALSE(frame) << "the window stayed open after its game";
+        EXPECT_EQ(gMainFrame, nullptr);
+        EXPECT_EQ(gSessionLinks.serveWindowEvents, nullptr) << "the window's link outlived it";
+    }
+}
+
+// Answers the window's questions in order, and remembers what each asked.
+class answeringHook : public wxModalDialogHook {
+public:
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        auto* message = dynamic_cast<wxMessageDialog*>(dialog);
+        asked.push_back(message ? toBytes(message->GetMessage()) : "?");
+        if (answers.empty()) return wxID_CANCEL;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+};
+
+struct editCase {
+    const char* what;
+    bool graphicsEdited, audioEdited, romLoaded;
+    std::vector<int> answers;
+    bool played;          // the game started
+    size_t questions;     // dialogs shown: the question, and a failure's report
+    bool audioPackSaved;  // "audio.txt" written
+    bool flagsLeft;       // the edit flags that were set are still set
+};
+
+TEST_F(startGameTest, packEditsAreSavedDroppedOrKeptBeforeAGameStarts) {
+    const editCase cases[] = {
+        {"no edits: no question", false, false, true, {}, true, 0, false, false},
+        {"audio edits, cancel", false, true, true, {wxID_CANCEL}, false, 1, false, true},
+        {"audio edits, discard", false, true, true, {wxID_NO}, true, 1, false, false},
+        {"audio edits, save", false, true, true, {wxID_YES}, true, 1, true, false},
+        {"audio edits, save without a pack folder fails", false, true, false, {wxID_YES, wxID_OK}, false, 2, false,
+         true},
+        {"graphics edits, save refused", true, false, true, {wxID_YES, wxID_OK}, false, 2, false, true},
+        {"both, discard", true, true, true, {wxID_NO}, true, 1, false, false},
+    };
+    const std::string packFile = folder.file("game/audio.txt");
+    answeringHook hook;
+    hook.Register();
+    for (const editCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.file("game"));
+        gCartridge->loadRom(c.romLoaded ? romPath : "");
+        gAudio->audioFiles = {"theme.ogg"};
+        gAudio->rules.clear();
+        frame->graphicsPackModified = c.graphicsEdited;
+        frame->audioPackModified = c.audioEdited;
+        hook.answers = c.answers;
+        hook.asked.clear();
+        resetVideo();
+        video.actions[2] = [&] { pressStartLater(); };
+        const std::string romBefore = gCartridge->romPath;
+        pressStart();
+        EXPECT_EQ(video.begun, c.played ? 1 : 0);
+        EXPECT_EQ(hook.asked.size(), c.questions);
+        if (c.questions > 0) {
+            EXPECT_NE(hook.asked[0].find("not saved"), std::string::npos) << hook.asked[0];
+        }
+        if (!c.played) {
+            EXPECT_EQ(gCartridge->romPath, romBefore) << "a cancelled start loads no ROM";
+        }
+        EXPECT_EQ(std::filesystem::exists(packFile), c.audioPackSaved);
+        if (c.audioPackSaved) {
+            EXPECT_EQ(readText(packFile), "<mp3>theme.ogg\n");
+        }
+        EXPECT_EQ(frame->graphicsPackModified, c.flagsLeft && c.graphicsEdited);
+        EXPECT_EQ(frame->audioPackModified, c.flagsLeft && c.audioEdited);
+    }
+}
+
+}  // namespace

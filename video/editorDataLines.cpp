@@ -1,0 +1,51 @@
+#include "video/editorDataLines.h"
+
+#include <cctype>
+#include <vector>
+
+#include "app/strings.h"
+#include "video/palettes.h"
+
+std::string formatSightingLine(int32_t tileId, const tileMapping& sighting, bool chrRam) {
+    std::string line = sighting.isBackground ? "Y" : "N";
+    for (int32_t value : {tileId, int32_t(keyColour1(sighting.paletteKey)), int32_t(keyColour2(sighting.paletteKey)),
+                          int32_t(keyColour3(sighting.paletteKey)), sighting.x, sighting.y})
+        line += ", " + std::to_string(value);
+    if (chrRam)
+        for (uint8_t byte : sighting.tileData) line += ", " + std::to_string(byte);
+    return line;
+}
+
+bool parseSightingLine(const std::string& line, bool chrRam, int32_t tileIdCount, int32_t& tileId,
+                       tileMapping& sighting) {
+    const std::vector<std::string> fields = splitString(line, ',');
+    if (fields.size() < (chrRam ? 23u : 7u)) return false;
+    int32_t number[6];
+    for (int i = 0; i < 6; ++i)
+        if (!parseLeadingInt(fields[size_t(i) + 1], number[i])) return false;
+    if (number[0] < 0 || number[0] >= tileIdCount) return false;
+    tileMapping read;
+    read.isBackground = fields[0] == "Y";
+    read.paletteKey = makePaletteKey(uint32_t(number[1]), uint32_t(number[2]), uint32_t(number[3]));
+    read.x = number[4];
+    read.y = number[5];
+    if (chrRam) {
+        for (int i = 0; i < 16; ++i) {
+            int32_t byte;
+            if (!parseLeadingInt(fields[size_t(i) + 7], byte)) return false;
+            read.tileData[i] = static_cast<uint8_t>(byte);
+        }
+    }
+    read.sourceIndex = sighting.sourceIndex;
+    tileId = number[0];
+    sighting = read;
+    return true;
+}
+
+bool isScreenName(const std::string& name) {
+    size_t x = name.find('X');
+    if (x == std::string::npos || x == 0 || x + 1 == name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (i != x && !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
