@@ -71,7 +71,7 @@ void runHotKey(int key) {
     case input::loadState:
         if (session) session->loadRequest = true;
         break;
-    case input::pauseGame:
+    case input::pause:
         if (session) session->pendingMode = session->pauseMode == 1 ? 0 : 1;
         break;
     case input::runOneFrame:

@@ -20,7 +20,7 @@ public:
     static constexpr int firstHotKey = 16;
     static constexpr int hotKeyCount = 8;
     enum hotKey {
-        screenCapture, endGame, saveState, loadState, pauseGame, runOneFrame, generateData, continuousCapture
+        screenCapture, endGame, saveState, loadState, pause, runOneFrame, generateData, continuousCapture
     };
 
     keyBinding bindings[bindingCount];

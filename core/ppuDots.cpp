@@ -345,14 +345,13 @@ inline uint32_t ppu::idleDots() const {
 // Dots a to b - 1 of the pixel counters, inside one group and none of them dot 0: the
 // sprite rows that start there (in dot order, slot order within a dot, as stepping
 // emits them), sprite 0's hit test and the countdowns, each over the span at once.
-// False, with nothing done, where the span must be stepped dot by dot: a pixel counter
-// that could wrap, or a hit test reading the column this group fetches.
+// False, with nothing done, where the span must be stepped dot by dot: a hit test
+// reading the column this group fetches.
 inline bool ppu::spriteSpan(uint16_t a, uint16_t b) {
     const uint16_t n = static_cast<uint16_t>(b - a);
     uint8_t start[8] = {};
     for (int s = 0; s < 8; ++s) {
         if (!(activeSlots >> s & 1)) continue;
-        if (spritePixelCounters[s] > 0xFFFF - 8) return false;
         start[s] = lineSprites[s][3];
     }
     bool hit = false;
@@ -388,7 +387,8 @@ inline bool ppu::spriteSpan(uint16_t a, uint16_t b) {
             lineSprites[s][3] = static_cast<uint8_t>(start[s] - n);
         } else {
             lineSprites[s][3] = 0;
-            spritePixelCounters[s] = static_cast<uint16_t>(spritePixelCounters[s] + n - start[s]);
+            // Saturated as spriteDot saturates it.
+            spritePixelCounters[s] = static_cast<uint16_t>(std::min(256, spritePixelCounters[s] + n - start[s]));
         }
     }
     if (hit) sprite0Hit = sprite0HitThisFrame = 1;

@@ -13,7 +13,17 @@
 
 namespace {
 
-using realGameFaults = fixtureGame;
+class realGameFaults : public fixtureGame {
+protected:
+    // Saves at four frame ends and loads each save back.
+    void expectOwnStatesLoad() {
+        for (int frame = 0; frame < 4; ++frame) {
+            ASSERT_TRUE(runFrames(1));
+            const std::vector<uint8_t> saved = captureGameState();
+            EXPECT_TRUE(restoreGameState(saved.data(), saved.size())) << "the game's own state at frame end " << frame;
+        }
+    }
+};
 
 // Opcodes that assemblers' and compilers' libraries use: run as one-byte no-ops, their
 // operands would run as code.
@@ -145,6 +155,23 @@ TEST_F(realGameFaults, framesEndWhenTheCpuHalts) {
     EXPECT_EQ(loggedLines(), std::vector<std::string>{"CPU halted at $C005"});
 }
 
+// Sprites all down the screen (entry n: Y, tile, attributes and X all 16n + 4i), NMI
+// and rendering on; the NMI handler at $C040 is the test's own.
+inesBuilder spritesEverywhere() {
+    inesBuilder image(1, 1);
+    placeProgram(image, 0xC000, {
+        0x78, 0xA2, 0xFF, 0x9A, 0xA2, 0x00,  // sei, ldx #$ff, txs, ldx #0
+        0x8A, 0x0A, 0x0A, 0x9D, 0x00, 0x02,  // fill: txa, asl, asl, sta $0200,x
+        0xE8, 0xD0, 0xF7,                    // inx, bne fill
+        0xA9, 0x02, 0x8D, 0x14, 0x40,        // lda #2, sta $4014
+        0xA9, 0x80, 0x8D, 0x00, 0x20,        // lda #$80, sta $2000
+        0xA9, 0x1E, 0x8D, 0x01, 0x20,        // lda #$1e, sta $2001
+        0x4C, 0x1E, 0xC0,                    // jmp self
+    });
+    placeCode(image, 0xFFFA, {0x40, 0xC0});
+    return image;
+}
+
 // A game that switches rendering or the sprite size in the middle of a line saves
 // states that load again: the column and pixel counters stay inside their bounds. The
 // NMI turns rendering off, waits into the picture, and there turns it on for a while.
@@ -161,16 +188,7 @@ TEST_F(realGameFaults, midLineRegisterWritesLeaveStatesThatLoad) {
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "wait " << int(r.outer) << "/" << int(r.inner) << ", $2001 " << int(r.on)
                                         << ", $2000 " << int(r.control));
-        inesBuilder image(1, 1);
-        placeProgram(image, 0xC000, {
-            0x78, 0xA2, 0xFF, 0x9A, 0xA2, 0x00,  // sei, ldx #$ff, txs, ldx #0
-            0x8A, 0x0A, 0x0A, 0x9D, 0x00, 0x02,  // fill: txa, asl, asl, sta $0200,x: sprites
-            0xE8, 0xD0, 0xF7,                    // inx, bne fill
-            0xA9, 0x02, 0x8D, 0x14, 0x40,        // lda #2, sta $4014
-            0xA9, 0x80, 0x8D, 0x00, 0x20,        // lda #$80, sta $2000
-            0xA9, 0x1E, 0x8D, 0x01, 0x20,        // lda #$1e, sta $2001
-            0x4C, 0x1E, 0xC0,                    // jmp self
-        });
+        inesBuilder image = spritesEverywhere();
         placeCode(image, 0xC040, {
             0xA9, 0x00, 0x8D, 0x01, 0x20,          // nmi: lda #0, sta $2001
             0xA2, r.outer, 0xA0, r.inner,          // ldx #outer; w1: ldy #inner
@@ -181,13 +199,36 @@ TEST_F(realGameFaults, midLineRegisterWritesLeaveStatesThatLoad) {
             0xA9, r.off, 0x8D, 0x01, 0x20,         // lda #off, sta $2001
             0x40,                                  // rti
         });
-        placeCode(image, 0xFFFA, {0x40, 0xC0});
         ASSERT_TRUE(start(image));
         ASSERT_TRUE(runFrames(2));
-        for (int frame = 0; frame < 4; ++frame) {
-            ASSERT_TRUE(runFrames(1));
-            const std::vector<uint8_t> saved = captureGameState();
-            EXPECT_TRUE(restoreGameState(saved.data(), saved.size())) << "the game's own state at frame end " << frame;
+        expectOwnStatesLoad();
+    }
+}
+
+// Rendering on across a line start (the line's sprites set up), off within that line,
+// on again within the next one with no set-up there: the pixel counters carry on from
+// the line before and, caught up a span at a time, must stop where stepping stops them.
+TEST_F(realGameFaults, renderingSwitchedOnAgainTheNextLineLeavesStatesThatLoad) {
+    for (uint8_t across : {30, 34, 38}) {
+        for (uint8_t gap : {12, 18}) {
+            SCOPED_TRACE(testing::Message() << "across " << int(across) << ", gap " << int(gap));
+            inesBuilder image = spritesEverywhere();
+            placeCode(image, 0xC040, {
+                0xA9, 0x00, 0x8D, 0x01, 0x20,  // nmi: lda #0, sta $2001
+                0xA2, 23, 0xA0, 39,            // ldx #23; w1: ldy #39: to line 18 or so
+                0x88, 0xD0, 0xFD, 0xCA, 0xD0, 0xF8,
+                0xA9, 0x18, 0x8D, 0x01, 0x20,  // lda #$18, sta $2001: on
+                0xA0, across, 0x88, 0xD0, 0xFD,  // ldy #across: past the next line's start
+                0xA9, 0x00, 0x8D, 0x01, 0x20,  // lda #0, sta $2001: off
+                0xA0, gap, 0x88, 0xD0, 0xFD,   // ldy #gap: into the next line
+                0xA9, 0x18, 0x8D, 0x01, 0x20,  // lda #$18, sta $2001: on
+                0xA0, 10, 0x88, 0xD0, 0xFD,    // ldy #10: not to its end
+                0xA9, 0x00, 0x8D, 0x01, 0x20,  // lda #0, sta $2001: off
+                0x40,                          // rti
+            });
+            ASSERT_TRUE(start(image));
+            ASSERT_TRUE(runFrames(2));
+            expectOwnStatesLoad();
         }
     }
 }
