@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz harnesses with clang in build/fuzz and runs each for RUNS executions
-# (default: the short fixed CI run) on seeds made from code and on the shared test ROMs
+# (default: a short fixed run) on seeds made from code and on the shared test ROMs
 # of up to 64 KB. Each run starts from the seeds alone, in a folder of its own, so
 # harnesses can run side by side in separate shells once built; inputs that fail are
 # written to build/fuzz/artifacts/ (keep them in tests/fuzz/regressions/<harness>/).
