@@ -1,5 +1,7 @@
 // Headless speed measurement: runs a ROM through the game's emulation pass with no
-// window and no sound device and prints one line of figures.
+// window and no sound device and prints one line of figures. --picture cache (in builds
+// with the GUI) feeds the game window's hooks and tile cache, with the ROM's graphics
+// pack when it has one, into the video object's CPU-side arrays: no window, no OpenGL.
 
 #include <sys/resource.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchConsole.h"
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/cpu.h"
@@ -22,6 +25,9 @@
 #include "core/renderer.h"
 #include "core/softwarePicture.h"
 #include "core/sysMemory.h"
+#ifdef MIRVO_BENCH_CACHE
+#include "video/video.h"
+#endif
 
 namespace {
 
@@ -29,8 +35,15 @@ constexpr int badInput = 3;
 // A CPU that stops advancing (a zero-cycle opcode loop) would never end a frame.
 constexpr uint64_t maxPassesPerFrame = 20000000;
 
+#ifdef MIRVO_BENCH_CACHE
+constexpr const char* usageLine = "usage: mirvo-bench [--picture none|software|cache] ROM FRAMES";
+#else
+constexpr const char* usageLine = "usage: mirvo-bench [--picture none|software] ROM FRAMES";
+#endif
+
 struct benchOptions {
     bool softwarePicture = false;
+    bool tileCache = false;
     std::string romPath;
     uint32_t frames = 0;
 };
@@ -54,13 +67,17 @@ bool parseFrames(const char* text, uint32_t& frames) {
 std::string parseOptions(int argc, char** argv, benchOptions& options) {
     int i = 1;
     if (i < argc && std::strcmp(argv[i], "--picture") == 0) {
-        if (i + 1 >= argc) return "--picture needs a value (none or software)";
+        if (i + 1 >= argc) return "--picture needs a value (none, software or cache)";
         const std::string kind = argv[i + 1];
         if (kind == "software") options.softwarePicture = true;
-        else if (kind != "none") return "bad --picture value (want none or software): " + kind;
+        else if (kind == "cache") options.tileCache = true;
+        else if (kind != "none") return "bad --picture value (want none, software or cache): " + kind;
         i += 2;
     }
-    if (argc - i != 2) return "usage: mirvo-bench [--picture none|software] ROM FRAMES";
+#ifndef MIRVO_BENCH_CACHE
+    if (options.tileCache) return "this mirvo-bench has no tile cache (built without the GUI)";
+#endif
+    if (argc - i != 2) return usageLine;
     options.romPath = argv[i];
     if (!parseFrames(argv[i + 1], options.frames)) return std::string("bad frame count: ") + argv[i + 1];
     return "";
@@ -73,18 +90,9 @@ int main(int argc, char** argv) {
     const std::string problem = parseOptions(argc, argv, options);
     if (!problem.empty()) return fail(problem);
 
-    auto memory = std::make_unique<sysMemory>();
-    std::memset(memory.get(), 0, sizeof(sysMemory));
-    gSysMemory = memory.get();
-    cartridge cart;
-    gCartridge = &cart;
-    input pads;
-    gInput = &pads;
-
-    cart.loadRom(options.romPath);
-    if (!cart.loaded) return fail("ROM does not load (missing, not iNES, truncated or unsupported mapper): " + options.romPath);
-    // The same start as the ROM runner: PRG RAM as with no battery file.
-    std::fill(cart.prgRam.begin(), cart.prgRam.end(), 0);
+    benchConsole console;
+    if (!console.load(options.romPath))
+        return fail("ROM does not load (missing, not iNES, truncated or unsupported mapper): " + options.romPath);
 
     std::unique_ptr<softwarePicture> picture;
     std::vector<uint32_t> pixels;
@@ -93,6 +101,20 @@ int main(int argc, char** argv) {
         pixels.assign(softwarePicture::width * softwarePicture::height, 0);
         gRenderer = picture.get();
     }
+
+#ifdef MIRVO_BENCH_CACHE
+    // The CPU side of a game start: the pack read, the cache empty, nothing recorded.
+    std::unique_ptr<video> cache;
+    if (options.tileCache) {
+        cache = std::make_unique<video>();
+        cache->recordMode = 2;
+        cache->tileIdCount = tileIdCountOf(console.cart);
+        cache->resetSightings();
+        cache->loadPack();
+        cache->emptyTileCache();
+        gRenderer = cache.get();
+    }
+#endif
 
     createGameObjects();
     resetGameObjects();
@@ -106,6 +128,9 @@ int main(int argc, char** argv) {
         if (gPpu->frameComplete) {
             // The software picture is drawn once per frame, as the game window would be.
             if (picture) picture->compose(pixels.data());
+#ifdef MIRVO_BENCH_CACHE
+            if (cache) cache->prepareFrame();
+#endif
             frameEnd();
             ++frames;
             passes = 0;
@@ -119,12 +144,6 @@ int main(int argc, char** argv) {
 
     destroyGameObjects();
     gRenderer = nullptr;
-    // No battery file is written: the run leaves nothing next to the ROM.
-    cart.prgRamDirty = false;
-    cart.unload();
-    gInput = nullptr;
-    gCartridge = nullptr;
-    gSysMemory = nullptr;
 
     if (stalled) return fail("the CPU stopped advancing at frame " + std::to_string(frames + 1));
 

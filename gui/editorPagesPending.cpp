@@ -6,13 +6,3 @@
 
 void fraMirvoImp::onBatchMapping(wxCommandEvent& event) {}
 void fraMirvoImp::onCustomizePalette(wxCommandEvent& event) {}
-
-// Audio Pack Editor page
-
-void fraMirvoImp::onLoadAudioPack(wxCommandEvent& event) {}
-void fraMirvoImp::onSaveAudioPack(wxCommandEvent& event) {}
-void fraMirvoImp::onRuleSelected(wxListEvent& event) {}
-void fraMirvoImp::onAudioFilePicked(wxFileDirPickerEvent& event) {}
-void fraMirvoImp::onAddRule(wxCommandEvent& event) {}
-void fraMirvoImp::onModifyRule(wxCommandEvent& event) {}
-void fraMirvoImp::onDeleteRule(wxCommandEvent& event) {}

@@ -43,6 +43,10 @@ public:
     void showInputSettings();
     // Video page
     void showVideoSettings();
+    // Audio Pack Editor page
+    void refreshRuleList();
+    void showSelectedRule();
+    void insertRuleFromControls();
 
     // Shared by the pages
     // The General page's ROM path as bytes, made absolute.
@@ -136,7 +140,7 @@ protected:
     void onTilePreviewPaint(wxPaintEvent& event) override;
     void onImagePaint(wxPaintEvent& event) override;
 
-    // Audio Pack Editor page: gui/editorPagesPending.cpp until its own file
+    // Audio Pack Editor page: gui/pageAudioPack.cpp
     void onLoadAudioPack(wxCommandEvent& event) override;
     void onSaveAudioPack(wxCommandEvent& event) override;
     void onRuleSelected(wxListEvent& event) override;
@@ -152,6 +156,9 @@ private:
     int bindingOf(const wxChoice* choice) const;
     // Video page: a custom size field copied while "Custom" is the size.
     void copyCustomSize(const wxTextCtrl* field, int32_t& size);
+    // Audio Pack Editor page: an edit of the lists, and the reason an action was refused.
+    void markAudioPackEdited();
+    void showRuleMessage(const std::string& message);
 
     void onClose(wxCloseEvent& event);
     bool closeAfterGame = false;  // the window was closed during a game

@@ -9,6 +9,7 @@
 #include "core/gameSession.h"
 #include "core/globals.h"
 #include "core/input.h"
+#include "gui/choiceSizing.h"
 #include "gui/fieldText.h"
 #include "gui/fraMirvoImp.h"
 #include "video/video.h"
@@ -70,6 +71,12 @@ void fraMirvoImp::onStartGame(wxCommandEvent& event) {
     }
     // Starting reloads both packs from their files.
     if (!settlePackEdits()) return;
+    // The start reloads the audio pack: the editor shows it from the game's first
+    // service of the window, its old selection gone with the old lists.
+    CallAfter([this] {
+        selectedRule = -1;
+        refreshRuleList();
+    });
     gCartridge->loadRom(pickedRomPath());
     playGame();
     if (closeAfterGame) Destroy();
@@ -92,6 +99,7 @@ void fraMirvoImp::fillKeyChoice(wxChoice* choice) {
         names.Add(fromBytes(name));
         values.push_back(&scancodeValues[s]);
     }
+    measureShownItemOnly(choice);
     choice->Append(names, values.data());
 }
 

@@ -7,19 +7,6 @@
 
 namespace {
 
-// Atlas rows to upload for a cache: the bands from the upload start's to the cursor's,
-// which is always included; all slot rows when the cursor came round to the start.
-void uploadRows(uint16_t uploadStart, uint16_t cursor, uint16_t frameFills, int slotCount, int& startRow,
-                int& endRow) {
-    if (frameFills >= slotCount) {
-        startRow = 0;
-        endRow = 4 * slotCount / 64;
-        return;
-    }
-    startRow = 4 * (uploadStart / 64);
-    endRow = 4 * (cursor / 64) + 4;
-}
-
 void bindLineTexture(int32_t location, int unit, unsigned texture, unsigned sampler, const uint8_t* values) {
     glUniform1i(location, unit);
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -30,17 +17,20 @@ void bindLineTexture(int32_t location, int unit, unsigned texture, unsigned samp
 
 void drawTriangles(unsigned program, int32_t positionAttribute, int32_t texcoordAttribute, unsigned positionBuffer,
                    unsigned texcoordBuffer, int vertices) {
-    // A program that failed to build draws nothing; the game runs on.
-    if (!program || positionAttribute < 0 || texcoordAttribute < 0) return;
+    // A program that failed to build draws nothing; the game runs on. A program may
+    // read its texcoords another way and leave "textCoord" unused (the background's).
+    if (!program || positionAttribute < 0) return;
     glBindBuffer(GL_ARRAY_BUFFER, positionBuffer);
     glVertexAttribPointer(positionAttribute, 3, GL_SHORT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(positionAttribute);
-    glBindBuffer(GL_ARRAY_BUFFER, texcoordBuffer);
-    glVertexAttribPointer(texcoordAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(texcoordAttribute);
+    if (texcoordAttribute >= 0) {
+        glBindBuffer(GL_ARRAY_BUFFER, texcoordBuffer);
+        glVertexAttribPointer(texcoordAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glEnableVertexAttribArray(texcoordAttribute);
+    }
     glDrawArrays(GL_TRIANGLES, 0, vertices);
     glDisableVertexAttribArray(positionAttribute);
-    glDisableVertexAttribArray(texcoordAttribute);
+    if (texcoordAttribute >= 0) glDisableVertexAttribArray(texcoordAttribute);
 }
 
 }  // namespace
@@ -63,9 +53,13 @@ void video::drawPasses() {
     glDepthMask(GL_TRUE);
     glUseProgram(spriteProgram1);
     int startRow = 0, endRow = 0;
-    uploadRows(spriteUploadStart, spriteCursor, spriteFrameFills, spriteSlotCount, startRow, endRow);
+    uploadRows(false, startRow, endRow);
     uploadAtlas(sprite1TextureLocation, 0, spriteAtlasTexture, atlasSampler, spriteAtlasHeight, spriteAtlasPixels,
                 startRow, endRow);
+    // Rows that found every sprite slot in use lie in the spare rows, 64 to a band.
+    if (spriteOverflowCount)
+        uploadAtlas(sprite1TextureLocation, 0, spriteAtlasTexture, atlasSampler, spriteAtlasHeight,
+                    spriteAtlasPixels, spareSpriteRow, spareSpriteRow + 4 * ((spriteOverflowCount + 63) / 64));
     bindLineTexture(flagsSP1Location, 1, flagsTexture, flagsSampler, lineFlags);
     drawTriangles(spriteProgram1, sprite1PositionAttribute, sprite1TexcoordAttribute, spritePositionBuffer,
                   spriteTexcoordBuffer, spriteVertices);
@@ -74,10 +68,13 @@ void video::drawPasses() {
     glDepthFunc(GL_ALWAYS);
     glDepthMask(GL_FALSE);
     glUseProgram(bgProgram);
-    uploadRows(bgUploadStart, bgCursor, bgFrameFills, bgSlotCount, startRow, endRow);
+    uploadRows(true, startRow, endRow);
     uploadAtlas(bgTextureLocation, 2, bgAtlasTexture, atlasSampler, bgAtlasHeight, bgAtlasPixels, startRow, endRow);
     bindLineTexture(xOffsetLocation, 3, xOffsetTexture, xOffsetSampler, lineXOffsets);
     bindLineTexture(flagsLocation, 4, flagsTexture, flagsSampler, lineFlags);
+    glUniform1i(cellsLocation, 7);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_BUFFER, bgTexcoordTexture);
     drawTriangles(bgProgram, bgPositionAttribute, bgTexcoordAttribute, bgPositionBuffer, bgTexcoordBuffer,
                   bgVertexCount);
 

@@ -146,6 +146,7 @@ void video::createPrograms() {
     bgTextureLocation = uniformOf(bgProgram, "textureb");
     xOffsetLocation = uniformOf(bgProgram, "xOffset");
     flagsLocation = uniformOf(bgProgram, "flags");
+    cellsLocation = uniformOf(bgProgram, "cells");
     // The sprite vertex shader is compiled once for each sprite program.
     spriteProgram1 = buildProgram(*this, "mirvoSPV.glsl", "mirvoSPF1.glsl", sprite1VertexShader,
                                   sprite1FragmentShader, sprite1PositionAttribute, sprite1TexcoordAttribute);
@@ -220,6 +221,10 @@ void video::createTextures() {
     spriteAtlasTexture = createAtlasTexture(spriteAtlasHeight, spriteAtlasPixels);
     xOffsetTexture = createLineTexture(lineXOffsets);
     flagsTexture = createLineTexture(lineFlags);
+    // The background's fragments read their cells' texcoords straight from the buffer.
+    glGenTextures(1, &bgTexcoordTexture);
+    glBindTexture(GL_TEXTURE_BUFFER, bgTexcoordTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_R32F, bgTexcoordBuffer);
 }
 
 void video::uploadAtlas(int32_t location, int unit, unsigned texture, unsigned sampler, int height,

@@ -40,6 +40,7 @@ int32_t tileIdCountOf(const cartridge& game) {
 
 void video::clearPack() {
     if (!packGroupIndex) return;
+    packEdited();
     packGroupIndex.reset();
     packGroups.clear();
     packPixels.clear();
@@ -52,6 +53,7 @@ bool video::packMatchesCartridge() const {
 }
 
 void video::loadPack() {
+    packEdited();
     packTileIdCount = tileIdCount > 0 ? tileIdCount : 0;
     packGroupIndex = std::make_unique<int32_t[]>(packTileIdCount);
     std::fill(packGroupIndex.get(), packGroupIndex.get() + packTileIdCount, -1);

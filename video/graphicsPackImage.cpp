@@ -48,4 +48,5 @@ void video::addPackImage(const std::string& fileName) {
     }
     packImages.push_back(image);
     packPixels.push_back(std::move(pixels));
+    packEdited();
 }

@@ -74,6 +74,7 @@ bool video::isDarkerColour(uint16_t base, uint16_t candidate) const {
 
 void video::mapDarkPalettes() {
     if (!packGroupIndex || !firstSightingIndex) return;
+    packEdited();
     const int32_t tiles = std::min(packTileIdCount, editorTileIdCount);
     for (int32_t t = 0; t < tiles; ++t) {
         int32_t groupIndex = packGroupIndex[t];

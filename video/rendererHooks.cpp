@@ -34,6 +34,10 @@ void video::beginFrame() {
         frameAllTiles.clear();
     }
     spriteQuadCount = 0;
+    // Pack edits and settings change between emulation passes; a frame is drawn from
+    // one cache state.
+    emptyStaleTileCache();
+    lastBgSlot = bgSlotCount;
 }
 
 void video::beginLine(uint16_t line) {
@@ -43,6 +47,8 @@ void video::beginLine(uint16_t line) {
     // A line that starts with the background off shows the clear colour, not the cells
     // it kept from an earlier frame (their slots may hold other tiles by now).
     lineXOffsets[line] = p.bgOn ? p.fineX : 255;
+    // The line's first background lookup searches the cache.
+    lastBgSlotValid = false;
 }
 
 void video::writeBackgroundCell(uint16_t line, int cell) {
@@ -79,29 +85,27 @@ void video::emitSpriteRow(uint16_t line, uint16_t dot, uint8_t slot) {
         const tileLocation at = lookupTile(false, p.spriteTileIds[slot], p.spriteRows[slot], key,
                                            p.spritePatterns[slot][0], p.spritePatterns[slot][1],
                                            p.spriteChrAddresses[slot]);
-        if (at.found) {
-            const int16_t depth = static_cast<int16_t>(((attributes & 0x20) ? 11 : 1) + slot);
-            const int16_t left = static_cast<int16_t>(dot), right = static_cast<int16_t>(dot + 8);
-            const int16_t top = static_cast<int16_t>(-line), bottom = static_cast<int16_t>(-line - 1);
-            const int16_t corners[6][2] = {{left, top},     {right, top},   {right, bottom},
-                                           {right, bottom}, {left, bottom}, {left, top}};
-            int16_t* position = spritePositions + spriteQuadCount * 18;
-            for (const auto& c : corners) {
-                *position++ = c[0];
-                *position++ = c[1];
-                *position++ = depth;
-            }
-            float uLeft = static_cast<float>(at.x) / atlasWidth;
-            float uRight = static_cast<float>(at.x + 8 * at.scale) / atlasWidth;
-            float vTop = static_cast<float>(at.y) / spriteAtlasHeight;
-            float vBottom = static_cast<float>(at.y + at.scale) / spriteAtlasHeight;
-            if (attributes & 0x40) std::swap(uLeft, uRight);
-            // The PPU flipped the console's row already; this reverses the rows of a
-            // high-resolution one.
-            if (attributes & 0x80) std::swap(vTop, vBottom);
-            writeQuadTexcoords(spriteTexcoords + spriteQuadCount * 18, uLeft, uRight, vTop, vBottom, at.brightness);
-            ++spriteQuadCount;
+        const int16_t depth = static_cast<int16_t>(((attributes & 0x20) ? 11 : 1) + slot);
+        const int16_t left = static_cast<int16_t>(dot), right = static_cast<int16_t>(dot + 8);
+        const int16_t top = static_cast<int16_t>(-line), bottom = static_cast<int16_t>(-line - 1);
+        const int16_t corners[6][2] = {{left, top},     {right, top},   {right, bottom},
+                                       {right, bottom}, {left, bottom}, {left, top}};
+        int16_t* position = spritePositions + spriteQuadCount * 18;
+        for (const auto& c : corners) {
+            *position++ = c[0];
+            *position++ = c[1];
+            *position++ = depth;
         }
+        float uLeft = static_cast<float>(at.x) / atlasWidth;
+        float uRight = static_cast<float>(at.x + 8 * at.scale) / atlasWidth;
+        float vTop = static_cast<float>(at.y) / spriteAtlasHeight;
+        float vBottom = static_cast<float>(at.y + at.scale) / spriteAtlasHeight;
+        if (attributes & 0x40) std::swap(uLeft, uRight);
+        // The PPU flipped the console's row already; this reverses the rows of a
+        // high-resolution one.
+        if (attributes & 0x80) std::swap(vTop, vBottom);
+        writeQuadTexcoords(spriteTexcoords + spriteQuadCount * 18, uLeft, uRight, vTop, vBottom, at.brightness);
+        ++spriteQuadCount;
     }
     if (!p.spritesOn || sprite[0] == 255) return;
     const uint8_t row = p.spriteRows[slot];

@@ -19,7 +19,20 @@ struct tileLocation {
     int32_t y = 0;
     uint8_t scale = 1;
     float brightness = 1.0f;
-    bool found = true;  // false only when every sprite slot is taken in this frame
+};
+
+// One slot of a tile cache: the key of the row it holds (tile id, row, palette key and,
+// for CHR-RAM cartridges, the tile's bytes), where its bucket lists it, and how its
+// texels are drawn.
+struct atlasSlot {
+    uint8_t scale = 1;          // the pack scale for a pack image, 1 for the console's pixels
+    int32_t tileId = 0;         // -1 allowed
+    uint8_t row = 0;            // 0-7
+    uint32_t paletteKey = 0;
+    uint8_t tileData[16] = {};  // CHR-RAM cartridges only
+    uint8_t bucket = 0;
+    uint16_t bucketPosition = 0;
+    float brightness = 1.0f;
 };
 
 // The video object: the game window and its renderer, the palette, the graphics-pack
@@ -85,6 +98,7 @@ public:
     int32_t bgTextureLocation = -1, xOffsetLocation = -1, flagsLocation = -1;
     int32_t sprite1TextureLocation = -1, sprite2TextureLocation = -1;
     int32_t flagsSP1Location = -1, flagsSP2Location = -1;
+    int32_t cellsLocation = -1;  // the background program's view of its texcoord buffer
     int32_t bgPositionAttribute = -1, bgTexcoordAttribute = -1;
     int32_t sprite1PositionAttribute = -1, sprite1TexcoordAttribute = -1;
     int32_t sprite2PositionAttribute = -1, sprite2TexcoordAttribute = -1;
@@ -100,6 +114,7 @@ public:
     // vertex buffers; the three streaming pointers point into the mapped GL buffers while
     // a window is open and between frames, else into the CPU-side stores below
     unsigned bgPositionBuffer = 0, bgTexcoordBuffer = 0;
+    unsigned bgTexcoordTexture = 0;  // bgTexcoordBuffer as a buffer texture of floats
     unsigned spritePositionBuffer = 0, spriteTexcoordBuffer = 0;
     float* bgTexcoords;
     int16_t* spritePositions;
@@ -116,15 +131,28 @@ public:
     uint32_t spriteAtlasPixels[spriteAtlasHeight * atlasWidth];
     unsigned bgAtlasTexture = 0, spriteAtlasTexture = 0;
 
-    // atlas slots: 255 never used, 0 filled, 1 used in this frame
+    // tile caches: slot n is the 32x4 texel block at (32 (n mod 64), 4 (n / 64)); the
+    // sprite slots fill the atlas's upper 64 rows. Slot states: 255 never used (in no
+    // bucket), 0 cached, 1 used in this frame (not replaced before prepareFrame).
+    static constexpr int bucketCount = 256;
+    static constexpr int spareSpriteRow = 64;  // the sprite atlas's rows from here hold overflow rows
+    atlasSlot bgSlots[bgSlotCount];
+    atlasSlot spriteSlots[spriteSlotCount];
     uint8_t bgSlotStates[bgSlotCount];
     uint8_t spriteSlotStates[spriteSlotCount];
+    // A key's bucket is the low 8 bits of tile id x 8 + row; each lists its slots in order.
+    std::vector<uint16_t> bgBuckets[bucketCount];
+    std::vector<uint16_t> spriteBuckets[bucketCount];
     uint16_t bgUploadStart = 0, spriteUploadStart = 0;
     uint16_t bgCursor = 0, spriteCursor = 0;
     uint16_t bgHighWater = 0, spriteHighWater = 0;
-    // Slots filled since the last prepareFrame; a whole round of the cursor brings it
-    // back to the upload start, and then the whole atlas is uploaded.
-    uint16_t bgFrameFills = 0, spriteFrameFills = 0;
+    // The cursor passed the last slot in this frame: the upload and prepareFrame then
+    // cover the slots on both sides of the wrap.
+    bool bgWrapped = false, spriteWrapped = false;
+    // Sprite rows of this frame that found every sprite slot in use.
+    uint16_t spriteOverflowCount = 0;
+    uint16_t lastBgSlot = bgSlotCount;  // slot of the latest lookup, bgSlotCount none
+    bool lastBgSlotValid = false;       // it was a background lookup on the current line
 
     // tile ids of the loaded cartridge: CHR-ROM banks x 512, or PRG-ROM banks x 1024
     int32_t tileIdCount = 0;
@@ -233,6 +261,24 @@ public:
     void emptyTileCache();
     // The cache's part of a new frame: slots used in the drawn one become filled ones.
     void releaseFrameSlots();
+    // The atlas rows filled since the last prepareFrame (always the cursor's band); an
+    // end row below the start row means two runs, from the start to the end of the
+    // slot rows and from the top to the end row.
+    void uploadRows(bool background, int& startRow, int& endRow) const;
+    // The pack was edited while a game runs (a mapping or an image added, removed or
+    // changed): the cache empties at the next frame start, so no stale replacement
+    // stays on screen. clearPack, loadPack, addPackImage and mapDarkPalettes call it
+    // themselves; changes of usePack, chrRamMatch, packScale and palette are seen there
+    // without it.
+    void packEdited();
+    // At a frame start: empties the cache when the pack or what it was filled under changed.
+    void emptyStaleTileCache();
+    // The pack mapping of a missed row, or null: by palette key (and tile data), else
+    // the tile's default.
+    const tileMapping* packMappingOf(int32_t tileId, paletteKey key, const uint8_t* data) const;
+    // The top-left pixel of a mapping's 8 x packScale square rectangle, or null when it
+    // does not lie whole inside a loaded image.
+    const uint32_t* packRectangleOf(const tileMapping& m) const;
 
     // recording for the pack editor (tileRecording.cpp)
     // Index arrays of tileIdCount entries, all -1, and empty sighting tables.
@@ -240,6 +286,19 @@ public:
     void recordTile(bool background, int32_t tileId, paletteKey key, int32_t chrAddress, int32_t x, int32_t y);
 
 private:
+    // What the cached rows were filled under.
+    struct tileCacheBasis {
+        bool usePack = true;
+        bool chrRamMatch = false;
+        uint8_t packScale = 2;
+        uint32_t palette[64] = {};
+        bool operator==(const tileCacheBasis& other) const;
+    };
+    tileCacheBasis cacheBasis;
+    bool tileCacheStale = false;
+    tileCacheBasis currentCacheBasis() const;
+    tileLocation overflowRow(paletteKey key, uint8_t low, uint8_t high);
+
     void pointStreamingAtStores();
     void mapStreamingBuffers();
     void unmapStreamingBuffers();

@@ -18,7 +18,7 @@ namespace {
 // report success without them where it cannot query the display.
 bool entryPointsLoaded() {
     return glCreateShader && glLinkProgram && glMapBuffer && glGenSamplers && glBindSampler && glGenVertexArrays &&
-           glActiveTexture && glVertexAttribPointer;
+           glActiveTexture && glVertexAttribPointer && glTexBuffer;
 }
 
 // A core 3.3 context, else whatever the driver gives when asked for none in particular
@@ -147,12 +147,12 @@ void video::forgetGlObjects() {
     bgVertexShader = sprite1VertexShader = sprite2VertexShader = 0;
     bgFragmentShader = sprite1FragmentShader = sprite2FragmentShader = 0;
     bgTextureLocation = xOffsetLocation = flagsLocation = -1;
-    sprite1TextureLocation = sprite2TextureLocation = flagsSP1Location = flagsSP2Location = -1;
+    sprite1TextureLocation = sprite2TextureLocation = flagsSP1Location = flagsSP2Location = cellsLocation = -1;
     bgPositionAttribute = bgTexcoordAttribute = -1;
     sprite1PositionAttribute = sprite1TexcoordAttribute = sprite2PositionAttribute = sprite2TexcoordAttribute = -1;
     atlasSampler = xOffsetSampler = flagsSampler = 0;
     vertexArray = 0;
-    xOffsetTexture = flagsTexture = bgAtlasTexture = spriteAtlasTexture = 0;
+    xOffsetTexture = flagsTexture = bgAtlasTexture = spriteAtlasTexture = bgTexcoordTexture = 0;
     bgPositionBuffer = bgTexcoordBuffer = spritePositionBuffer = spriteTexcoordBuffer = 0;
 }
 

@@ -1,32 +1,19 @@
 #version 330 core
-// Background pixels: transparent texels and the masked left column let the sprites
-// behind and the clear colour show.
+// Background pixels: each fragment finds its line, its cell on the line (the line's
+// fine-X scroll moves the cells left) and that cell's texcoords in the texcoord buffer.
+// Transparent texels and the masked left column let the sprites behind and the clear
+// colour show, and so does a line whose scroll is 255 (no background).
 
-noperspective in vec2 screen;
-noperspective in vec2 inCell;
-noperspective in vec2 atlas;
-flat in float brightness;
+noperspective in vec2 screen;  // NES pixels, y downwards
 
 uniform sampler2D textureb;
+uniform usampler1D xOffset;
 uniform usampler1D flags;
+// The texcoord buffer as floats: per cell six vertices of (u, v, brightness), vertex 0
+// top-left, vertex 2 bottom-right.
+uniform samplerBuffer cells;
 
 out vec4 colour;
-
-// A fragment on the edge between two cells (a window size that is no multiple of
-// 256x240) belongs to one of them: its NES pixel and its texel come from where it
-// lies in its own cell, never from the neighbour's.
-ivec2 nesPixel() {
-    vec2 cellCorner = floor(screen - inCell * vec2(8.0, 1.0) + 0.5);
-    return ivec2(cellCorner) + ivec2(int(clamp(floor(inCell.x * 8.0), 0.0, 7.0)), 0);
-}
-
-vec4 cellTexel(sampler2D atlasTexture, vec2 perCell) {
-    vec2 size = vec2(textureSize(atlasTexture, 0));
-    vec2 texels = atlas * size;
-    vec2 corner = texels - inCell * perCell;
-    vec2 low = min(corner, corner + perCell) + 0.01, high = max(corner, corner + perCell) - 0.01;
-    return texture(atlasTexture, clamp(texels, low, high) / size);
-}
 
 // The colour rule, in the integers the software picture uses: brightness in 1/256
 // steps, then greyscale (R + G + B + 1) / 3, then each emphasis bit dims the other two
@@ -43,15 +30,35 @@ vec4 ruleColour(vec4 texel, float brightness, uint flags) {
     return vec4(vec3(v) / 255.0, texel.a);
 }
 
+// Where t (0-1 across the cell) falls between two texel edges, kept a hair inside them
+// so that no fragment reads the neighbour's texels.
+int texelBetween(float from, float to, float t) {
+    float at = clamp(mix(from, to, t), min(from, to) + 0.01, max(from, to) - 0.01);
+    return int(floor(at));
+}
+
 void main() {
-    // Texels per cell, from the derivatives while every fragment of the quad runs.
-    vec2 texels = atlas * vec2(textureSize(textureb, 0));
-    vec2 perCell = vec2(dFdx(texels.x) / dFdx(inCell.x), dFdy(texels.y) / dFdy(inCell.y));
-    if (atlas.x < -0.5) discard;  // a cell no tile was drawn into (u = -1)
-    ivec2 pixel = nesPixel();
-    uint lineFlags = texelFetch(flags, pixel.y, 0).r;
-    if (pixel.x < 8 && (lineFlags & 1u) == 0u) discard;
-    vec4 texel = cellTexel(textureb, perCell);
-    if (texel.a == 0.0) discard;
-    colour = ruleColour(texel, brightness, lineFlags);
+    int line = clamp(int(screen.y), 0, 239);
+    uint offset = texelFetch(xOffset, line, 0).r;
+    if (offset == 255u) discard;
+    int x = clamp(int(screen.x), 0, 255);
+    uint lineFlags = texelFetch(flags, line, 0).r;
+    if (x < 8 && (lineFlags & 1u) == 0u) discard;
+
+    int cell = (x + int(offset)) >> 3;
+    int first = (line * 33 + cell) * 18;
+    float uLeft = texelFetch(cells, first).r;
+    if (uLeft < -0.5) discard;  // a cell no tile was drawn into (u = -1)
+    float vTop = texelFetch(cells, first + 1).r;
+    float brightness = texelFetch(cells, first + 2).r;
+    float uRight = texelFetch(cells, first + 6).r;
+    float vBottom = texelFetch(cells, first + 7).r;
+
+    vec2 size = vec2(textureSize(textureb, 0));
+    vec2 inCell = clamp(vec2((screen.x + float(offset) - float(8 * cell)) / 8.0, screen.y - float(line)), 0.0, 1.0);
+    ivec2 texel = ivec2(texelBetween(uLeft * size.x, uRight * size.x, inCell.x),
+                        texelBetween(vTop * size.y, vBottom * size.y, inCell.y));
+    vec4 value = texelFetch(textureb, texel, 0);
+    if (value.a == 0.0) discard;
+    colour = ruleColour(value, brightness, lineFlags);
 }

@@ -171,6 +171,7 @@ public:
     wxButton* addRuleButton;
     wxButton* modifyRuleButton;
     wxButton* deleteRuleButton;
+    wxStaticText* ruleMessageLabel;
 
     wxPanel* ramViewerPage;
     wxStaticText* ramViewerNoteLabel;

@@ -383,6 +383,7 @@ wxPanel* fraMirvo::buildAudioPackPage() {
     addRuleButton = addButton(page, buttonRow, "Add");
     modifyRuleButton = addButton(page, buttonRow, "Modify");
     deleteRuleButton = addButton(page, buttonRow, "Delete");
+    ruleMessageLabel = addLabel(page, buttonRow, wxEmptyString, 1);
     finishPage(audioPackPage, outer);
     return audioPackPage;
 }

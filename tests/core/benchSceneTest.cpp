@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/sceneRom.h"
@@ -68,6 +73,61 @@ TEST(benchScene, sceneProgramWritesTheRomForTheBench) {
     EXPECT_EQ(runProgram("'" + bin + "/mirvo-scene' sideways '" + folder.file("x.nes") + "'" + quiet), 3);
     EXPECT_EQ(runProgram("'" + bin + "/mirvo-scene' polling" + quiet), 3);
     EXPECT_EQ(runProgram("'" + bin + "/mirvo-scene' polling '" + folder.path + "/missing/x.nes'" + quiet), 3);
+}
+
+// The pack for mirvo-bench --picture cache: every tile id of a CHR-ROM cartridge
+// mapped by default to its own square of one image, which holds them all.
+TEST(benchScene, sceneProgramWritesAPackThatMapsEveryTile) {
+    tempFolder folder;
+    const std::string bin = MIRVO_BINARY_DIR;
+    const std::string rom = folder.file("two banks.nes");
+    writeFileBytes(rom, inesBuilder(1, 2).bytes());
+    ASSERT_EQ(runProgram("'" + bin + "/mirvo-scene' pack '" + rom + "'"), 0);
+
+    const std::vector<uint8_t> bmp = readFileBytes(folder.file("two banks/tiles.bmp"));
+    ASSERT_GE(bmp.size(), 54u);
+    const auto word = [&](size_t at) { return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24; };
+    const int width = word(18), height = word(22);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[28], 24);  // bits per pixel
+    EXPECT_EQ(bmp.size(), 54u + 3u * width * height);
+
+    const std::vector<uint8_t> text = readFileBytes(folder.file("two banks/hires.txt"));
+    std::istringstream lines(std::string(text.begin(), text.end()));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "<ver>2");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "<scale>2");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "<img>tiles.bmp");
+    std::set<std::pair<int, int>> squares;
+    int tiles = 0;
+    for (; std::getline(lines, line); ++tiles) {
+        int id = -1, image = -1, c1 = -1, c2 = -1, c3 = -1, x = -1, y = -1;
+        float brightness = 0;
+        char isDefault = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "<tile>%d,%d,%d,%d,%d,%d,%d,%f,%c", &id, &image, &c1, &c2, &c3, &x, &y,
+                              &brightness, &isDefault),
+                  9)
+            << line;
+        EXPECT_EQ(id, tiles);
+        EXPECT_EQ(image, 0);
+        EXPECT_EQ(isDefault, 'Y');
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + 16 <= width && y + 16 <= height) << line;
+        EXPECT_TRUE(squares.insert({x, y}).second) << line;
+    }
+    EXPECT_EQ(tiles, 1024);
+
+    const std::string quiet = " 2> '" + folder.file("err.txt") + "'";
+    const std::string chrRam = folder.file("scene.nes"), junk = folder.file("junk.nes");
+    writeFileBytes(chrRam, buildSceneRom(sceneWait::timed));
+    writeFileBytes(junk, std::vector<uint8_t>(40, 'x'));
+    for (const std::string& refused : {chrRam, junk, folder.file("missing.nes")}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(runProgram("'" + bin + "/mirvo-scene' pack '" + refused + "'" + quiet), 3);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(refused).replace_extension()));
+    }
 }
 
 }  // namespace

@@ -62,7 +62,12 @@ TEST_F(benchSmoke, printsOneLineOfFiguresForTheFramesRun) {
         const char* picture;
         unsigned frames;
     };
-    const row rows[] = {{"", 30}, {"--picture none ", 7}, {"--picture software ", 45}};
+    const row rows[] = {
+        {"", 30}, {"--picture none ", 7}, {"--picture software ", 45},
+#ifdef MIRVO_BENCH_CACHE
+        {"--picture cache ", 25},
+#endif
+    };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.picture) + std::to_string(r.frames));
         const benchResult result = run(std::string(r.picture) + "'" + rom + "' " + std::to_string(r.frames));
@@ -91,6 +96,22 @@ TEST_F(benchSmoke, printsOneLineOfFiguresForTheFramesRun) {
         EXPECT_EQ(fpsText.size() - fpsText.find('.'), 2u) << fpsText;
     }
 }
+
+#ifdef MIRVO_BENCH_CACHE
+// The tile cache with a pack of the scene program's that maps every tile of the game.
+TEST_F(benchSmoke, runsTheTileCacheWithAPackOfEveryTile) {
+    const std::string rom = testRomPath("homebrew/thwaite/thwaite.nes");
+    REQUIRE_TEST_ROM(rom);
+    const fs::path copy = folder / "thwaite.nes";
+    fs::copy_file(rom, copy);
+    ASSERT_EQ(std::system(("'" MIRVO_BINARY_DIR "/mirvo-scene' pack '" + copy.string() + "'").c_str()), 0);
+    ASSERT_TRUE(fs::exists(folder / "thwaite" / "hires.txt"));
+    const benchResult result = run("--picture cache '" + copy.string() + "' 40");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind("frames=40 seconds=", 0), 0u) << result.out;
+}
+#endif
 
 TEST_F(benchSmoke, refusesBadRomsAndArgumentsWithExitCodeThree) {
     const fs::path junk = folder / "junk.nes";

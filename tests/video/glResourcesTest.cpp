@@ -95,9 +95,11 @@ TEST_F(glResources, aLinkFailureLogsTheProgramsFilesAndTheLinkersLog) {
 TEST_F(glResources, theShippedShadersBuildWithEveryNameBound) {
     openSession();
     EXPECT_TRUE(logLines().empty()) << joinedLog();
-    for (int32_t location : {v->bgTextureLocation, v->xOffsetLocation, v->flagsLocation, v->sprite1TextureLocation,
-                             v->sprite2TextureLocation, v->flagsSP1Location, v->flagsSP2Location,
-                             v->bgPositionAttribute, v->bgTexcoordAttribute, v->sprite1PositionAttribute,
+    // The background's fragments read the texcoords through "cells", so its "textCoord"
+    // is declared but need not be active.
+    for (int32_t location : {v->bgTextureLocation, v->xOffsetLocation, v->flagsLocation, v->cellsLocation,
+                             v->sprite1TextureLocation, v->sprite2TextureLocation, v->flagsSP1Location,
+                             v->flagsSP2Location, v->bgPositionAttribute, v->sprite1PositionAttribute,
                              v->sprite1TexcoordAttribute, v->sprite2PositionAttribute, v->sprite2TexcoordAttribute})
         EXPECT_GE(location, 0);
 }
@@ -155,7 +157,7 @@ TEST_F(glResources, atlasUploadsCoverTheBandsFromTheUploadStartToTheCursor) {
     // 64 slot rows go up, the 64 unused ones do not.
     std::fill(std::begin(v->spriteAtlasPixels), std::end(v->spriteAtlasPixels), 0x333333FFu);
     v->spriteUploadStart = v->spriteCursor = 200;
-    v->spriteFrameFills = video::spriteSlotCount;
+    v->spriteWrapped = true;
     readBack();
     EXPECT_EQ(rowsHolding(v->spriteAtlasTexture, video::spriteAtlasHeight, 0x333333FF), rowRange(0, 64));
 }

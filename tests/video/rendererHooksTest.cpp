@@ -166,20 +166,6 @@ TEST_F(rendererHooks, spriteQuadsTakeTheirDepthFromSlotAndPriorityAndFlipTheirTe
     EXPECT_EQ(v->spritePositions[0], 10);  // the first quad is slot 0's
 }
 
-TEST_F(rendererHooks, everySpriteSlotTakenLeavesTheRowUndrawnUntilTheNextFrame) {
-    for (int i = 0; i < video::spriteSlotCount; ++i) ASSERT_TRUE(v->lookupTile(false, i, 0, 0, 0xFF, 0, 0).found);
-    EXPECT_FALSE(v->lookupTile(false, 0, 0, 0, 0xFF, 0, 0).found);
-    setSprite(0, 49, 1, 0, 10);
-    p->writeRegister(1, 0x1E);
-    frame();
-    EXPECT_EQ(v->spriteQuadCount, 0);
-    // The cursor came round to where it started: every slot is free again.
-    v->prepareFrame();
-    EXPECT_EQ(v->spriteHighWater, video::spriteSlotCount);
-    frame();
-    EXPECT_EQ(v->spriteQuadCount, 8);
-}
-
 class tileRecording : public rendererHooks {
 protected:
     void SetUp() override {

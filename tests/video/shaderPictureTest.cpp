@@ -56,8 +56,8 @@ protected:
     }
     // Both atlases go up whole with the next frame.
     void uploadWholeAtlases() {
-        v->bgFrameFills = video::bgSlotCount;
-        v->spriteFrameFills = video::spriteSlotCount;
+        v->bgUploadStart = v->bgCursor = v->spriteUploadStart = v->spriteCursor = 0;
+        v->bgWrapped = v->spriteWrapped = true;
     }
 };
 

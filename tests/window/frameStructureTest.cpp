@@ -181,6 +181,7 @@ std::vector<std::pair<wxWindow*, std::vector<control>>> pageOutlines(recordingFr
              {f.addRuleButton, KIND(wxButton), "Add"},
              {f.modifyRuleButton, KIND(wxButton), "Modify"},
              {f.deleteRuleButton, KIND(wxButton), "Delete"},
+             {f.ruleMessageLabel, KIND(wxStaticText), ""},
          }},
         {f.ramViewerPage,
          {

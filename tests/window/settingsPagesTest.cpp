@@ -205,6 +205,28 @@ TEST_F(mainWindowTest, keyChoicesListNamedScancodesAndBindTheChosenOne) {
     EXPECT_EQ(gInput->bindings[4].scancode, 77);
 }
 
+// GTK measures only the item a key choice shows, yet every choice is as wide as its
+// widest key name, whichever item it shows.
+TEST_F(mainWindowTest, keyChoicesAreWideEnoughForEveryKeyName) {
+    wxChoice* choice = frame->pad1UpChoice;
+    int widest = 0, widestItem = 0, narrowest = 0, narrowestItem = 0;
+    for (unsigned item = 0; item < choice->GetCount(); ++item) {
+        const int width = choice->GetTextExtent(choice->GetString(item)).x;
+        if (width > widest) widest = width, widestItem = static_cast<int>(item);
+        if (narrowest == 0 || width < narrowest) narrowest = width, narrowestItem = static_cast<int>(item);
+    }
+    ASSERT_GT(widest, 2 * narrowest) << choice->GetString(widestItem);
+    frame->notebook->SetSelection(frame->notebook->FindPage(frame->inputPage));
+    for (int item : {narrowestItem, widestItem, narrowestItem}) {
+        for (const keyChoiceCase& c : keyChoiceCases(*frame)) c.choice->SetSelection(item);
+        settle(frame);
+        for (const keyChoiceCase& c : keyChoiceCases(*frame)) {
+            EXPECT_GT(c.choice->GetSize().x, widest) << c.binding << " showing " << c.choice->GetString(item);
+            EXPECT_EQ(c.choice->GetSize(), choice->GetSize()) << c.binding;
+        }
+    }
+}
+
 class videoPageTest : public mainWindowTest {
 public:
     void check(wxRadioButton* radio) {

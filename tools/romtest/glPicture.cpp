@@ -21,12 +21,7 @@ public:
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL's video: ") + SDL_GetError();
         sdlStarted = true;
         v = std::make_unique<video>();
-        v->screenSizeMode = 3;
-        v->customWidth = width;
-        v->customHeight = height;
-        v->frameInterval = 0;
-        v->usePack = false;
-        v->recordMode = 2;
+        setUnpacedBareWindow(*v, width, height);
         v->beginSession();
         if (!v->windowOpen) return "cannot open a game window with OpenGL 3.3 (is there a display?)";
         if (!v->bgProgram || !v->spriteProgram1 || !v->spriteProgram2)
@@ -46,6 +41,15 @@ private:
 };
 
 }  // namespace
+
+void setUnpacedBareWindow(video& v, int width, int height) {
+    v.screenSizeMode = 3;
+    v.customWidth = width;
+    v.customHeight = height;
+    v.frameInterval = 0;
+    v.usePack = false;
+    v.recordMode = 2;
+}
 
 std::unique_ptr<framePicture> makeGlPicture(int width, int height) {
     return std::make_unique<glPicture>(width, height);

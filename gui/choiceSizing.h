@@ -1,0 +1,9 @@
+#pragma once
+#include <wx/choice.h>
+
+// GTK measures a choice by laying out every one of its items, and does so again at each
+// size request while the window is laid out: the Input page's 24 key choices of some 230
+// items each made showing the main window take a second. This makes GTK measure only the
+// item shown. The control's size does not change: the toolkit sets it from the widest of
+// all the items, measured once when they are added. Elsewhere than on GTK 3, nothing.
+void measureShownItemOnly(wxChoice* choice);

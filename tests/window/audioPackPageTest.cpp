@@ -1,0 +1,318 @@
+// The Audio Pack Editor page through its controls: typed fields, chosen items and the
+// buttons' own events, checked in gAudio's lists, the rule list's cells and the files.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/audio.h"
+#include "core/cartridge.h"
+#include "gui/fieldText.h"
+#include "tests/window/mainWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ruleEntry {
+    int priority;
+    const char* address;
+    const char* value = "";
+    const char* replacement = "";
+    const char* conditions = "";
+    int playType = 0;
+    int fileItem = wxNOT_FOUND;
+    bool continueScan = false;
+};
+
+class audioPackPageTest : public mainWindowTest {
+public:
+    void SetUp() override {
+        mainWindowTest::SetUp();
+        writeFileBytes(romPath, drawingBatteryGame().bytes());
+        frame->romFilePicker->SetPath(fromBytes(romPath));
+        frame->notebook->SetSelection(frame->notebook->FindPage(frame->audioPackPage));
+        gAudio->rules.clear();
+        gAudio->audioFiles.clear();
+    }
+    void TearDown() override {
+        gSessionLinks.video = nullptr;
+        mainWindowTest::TearDown();
+    }
+
+    void press(wxButton* button) { send(button, wxEVT_BUTTON); }
+    void enter(const ruleEntry& e) {
+        frame->prioritySpin->SetValue(e.priority);
+        frame->ramAddressText->SetValue(e.address);
+        frame->valueText->SetValue(e.value);
+        frame->replaceValueText->SetValue(e.replacement);
+        frame->conditionsText->SetValue(e.conditions);
+        frame->playTypeRadioBox->SetSelection(e.playType);
+        frame->audioFileChoice->SetSelection(e.fileItem);
+        frame->continueScanCheck->SetValue(e.continueScan);
+    }
+    void add(const ruleEntry& e) {
+        enter(e);
+        press(frame->addRuleButton);
+    }
+    // Selects one row as a click does; the list sends its selection event.
+    void selectRow(long row) {
+        for (long other = 0; other < frame->ruleList->GetItemCount(); ++other)
+            frame->ruleList->SetItemState(other, 0, wxLIST_STATE_SELECTED);
+        frame->ruleList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    void pick(const std::string& path) {
+        frame->audioFilePicker->SetPath(fromBytes(path));
+        wxFileDirPickerEvent event(wxEVT_FILEPICKER_CHANGED, frame->audioFilePicker, frame->audioFilePicker->GetId(),
+                                   fromBytes(path));
+        frame->audioFilePicker->GetEventHandler()->ProcessEvent(event);
+    }
+    std::string cell(long row, int column) const { return toBytes(frame->ruleList->GetItemText(row, column)); }
+    std::vector<int> listedPriorities() const {
+        std::vector<int> priorities;
+        for (long row = 0; row < frame->ruleList->GetItemCount(); ++row) priorities.push_back(std::stoi(cell(row, 0)));
+        return priorities;
+    }
+    std::vector<int> rulePriorities() const {
+        std::vector<int> priorities;
+        for (const audioRule& rule : gAudio->rules) priorities.push_back(rule.priority);
+        return priorities;
+    }
+    std::vector<std::string> choiceItems() const {
+        std::vector<std::string> items;
+        for (unsigned i = 0; i < frame->audioFileChoice->GetCount(); ++i)
+            items.push_back(toBytes(frame->audioFileChoice->GetString(i)));
+        return items;
+    }
+    std::string message() const { return toBytes(frame->ruleMessageLabel->GetLabel()); }
+
+    const std::string romPath = folder.file("game.nes");
+    const std::string packFolder = folder.file("game");
+};
+
+struct insertionCase {
+    std::vector<int> before;
+    int added;
+    std::vector<int> after;
+    int selected;
+};
+
+TEST_F(audioPackPageTest, rulesAreAddedByPriorityModifiedAndDeletedThroughTheControls) {
+    press(frame->loadAudioPackButton);
+    EXPECT_EQ(gCartridge->romPath, romPath);
+    EXPECT_EQ(frame->ruleList->GetItemCount(), 0);
+    EXPECT_EQ(choiceItems(), (std::vector<std::string>{"(No change)", "(Silence)"}));
+    EXPECT_EQ(frame->audioFileChoice->GetSelection(), wxNOT_FOUND);
+
+    const insertionCase cases[] = {
+        {{}, 50, {50}, 0},
+        {{50, 60}, 50, {50, 60, 70}, 0},
+        {{10, 20, 20, 30}, 20, {10, 20, 30, 30, 40}, 1},
+        {{10, 20}, 15, {10, 15, 20}, 1},
+        {{250}, 250, {4, 250}, 1},
+        {{}, 300, {44}, 0},
+    };
+    for (const insertionCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.before) + " + " + std::to_string(c.added));
+        gAudio->rules.clear();
+        for (int priority : c.before) {
+            gAudio->rules.emplace_back();
+            gAudio->rules.back().priority = static_cast<uint8_t>(priority);
+        }
+        frame->selectedRule = -1;
+        frame->refreshRuleList();
+        frame->audioPackModified = false;
+        add({c.added, "7f0", "", "", "", 1, 1});
+        EXPECT_EQ(rulePriorities(), c.after);
+        EXPECT_EQ(listedPriorities(), c.after);
+        EXPECT_EQ(frame->selectedRule, c.selected);
+        EXPECT_EQ(gAudio->rules[c.selected].address, 0x7F0);
+        EXPECT_TRUE(frame->audioPackModified);
+        // The new rule is selected and shown in the controls.
+        EXPECT_EQ(frame->ruleList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), c.selected);
+        EXPECT_EQ(frame->prioritySpin->GetValue(), c.added % 256);
+        EXPECT_EQ(frame->ramAddressText->GetValue(), "7f0");
+        EXPECT_EQ(frame->audioFileChoice->GetSelection(), 1);
+    }
+
+    // The cells: an empty value checks none, the play types' short names, no file chosen.
+    gAudio->rules.clear();
+    gAudio->audioFiles = {"theme.ogg"};
+    frame->refreshRuleList();
+    add({30, "7F0", "", "ab", "A50 == $1", 2, 2, true});
+    add({40, "7f1", "12", "", "", 1});
+    EXPECT_EQ(gAudio->rules[0].fileIndex, 0);
+    EXPECT_EQ(gAudio->rules[0].conditions.size(), 1u);
+    EXPECT_EQ(gAudio->rules[1].fileIndex, -3);
+    const std::vector<std::vector<std::string>> rows = {
+        {"30", "7f0", "", "ab", "A50 == $1", "Once and return", "theme.ogg", "Y"},
+        {"40", "7f1", "12", "", "", "Once and stop", "", "N"},
+    };
+    for (long row = 0; row < 2; ++row)
+        for (int column = 0; column < 8; ++column)
+            EXPECT_EQ(cell(row, column), rows[row][column]) << row << "," << column;
+    // Selecting a row shows its rule; no file chosen shows no item.
+    selectRow(0);
+    EXPECT_EQ(frame->selectedRule, 0);
+    EXPECT_EQ(frame->replaceValueText->GetValue(), "ab");
+    EXPECT_EQ(frame->valueText->GetValue(), "");
+    EXPECT_EQ(frame->audioFileChoice->GetSelection(), 2);
+    EXPECT_TRUE(frame->continueScanCheck->GetValue());
+    selectRow(1);
+    EXPECT_EQ(frame->selectedRule, 1);
+    EXPECT_EQ(frame->valueText->GetValue(), "12");
+    EXPECT_EQ(frame->audioFileChoice->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(frame->playTypeRadioBox->GetSelection(), 1);
+
+    // "Modify" with an entry that makes no rule keeps the rule and says why.
+    const ruleEntry badEntries[] = {{40, "zz"}, {40, ""}, {40, "7f1", "", "", "A1==$1,A2==$2"}};
+    for (const ruleEntry& bad : badEntries) {
+        enter(bad);
+        press(frame->modifyRuleButton);
+        EXPECT_EQ(rulePriorities(), (std::vector<int>{30, 40})) << bad.address << bad.conditions;
+        EXPECT_EQ(frame->ruleList->GetItemCount(), 2);
+        EXPECT_EQ(gAudio->rules[1].address, 0x7F1);
+        EXPECT_FALSE(message().empty());
+    }
+    EXPECT_NE(message().find("comma"), std::string::npos) << message();
+    // "Add" with it adds nothing; a good "Modify" moves the rule by its new priority.
+    press(frame->addRuleButton);
+    EXPECT_EQ(gAudio->rules.size(), 2u);
+    add({35, "7f2"});
+    EXPECT_EQ(frame->selectedRule, 1);
+    EXPECT_TRUE(message().empty()) << message();
+    enter({10, "7f3", "", "", "", 3, 0});
+    press(frame->modifyRuleButton);
+    EXPECT_EQ(rulePriorities(), (std::vector<int>{10, 30, 40}));
+    EXPECT_EQ(gAudio->rules[0].address, 0x7F3);
+    EXPECT_EQ(gAudio->rules[0].fileIndex, fileNoChange);
+    EXPECT_EQ(cell(0, 5), "Once separately");
+    EXPECT_EQ(cell(0, 6), "(No change)");
+
+    // "Delete" of the last of three leaves the one before selected, of the only one none.
+    selectRow(2);
+    frame->audioPackModified = false;
+    press(frame->deleteRuleButton);
+    EXPECT_EQ(frame->selectedRule, 1);
+    EXPECT_EQ(rulePriorities(), (std::vector<int>{10, 30}));
+    EXPECT_EQ(listedPriorities(), (std::vector<int>{10, 30}));
+    EXPECT_TRUE(frame->audioPackModified);
+    gAudio->rules.resize(1);
+    frame->refreshRuleList();
+    selectRow(0);
+    press(frame->deleteRuleButton);
+    EXPECT_EQ(frame->selectedRule, -1);
+    EXPECT_EQ(frame->ruleList->GetItemCount(), 0);
+    // With nothing selected, "Modify" and "Delete" do nothing.
+    add({20, "7f4"});
+    frame->selectedRule = -1;
+    enter({90, "7f5"});
+    press(frame->modifyRuleButton);
+    press(frame->deleteRuleButton);
+    EXPECT_EQ(rulePriorities(), (std::vector<int>{20}));
+}
+
+TEST_F(audioPackPageTest, audioFilesGoIntoThePackFolderAndTheRulesRoundTripThroughItsFile) {
+    // No ROM loaded yet: there is no pack folder to copy into.
+    const std::string theme = folder.file("theme.ogg");
+    writeFileBytes(theme, {1, 2, 3});
+    gCartridge->loadRom("");
+    pick(theme);
+    EXPECT_TRUE(gAudio->audioFiles.empty());
+    EXPECT_FALSE(message().empty());
+    EXPECT_FALSE(fs::exists(packFolder));
+    press(frame->saveAudioPackButton);
+    EXPECT_FALSE(message().empty());
+
+    press(frame->loadAudioPackButton);
+    EXPECT_TRUE(message().empty()) << message();
+    pick(theme);
+    pick(theme);
+    EXPECT_EQ(gAudio->audioFiles, (std::vector<std::string>{"theme.ogg", "theme.ogg"}));
+    EXPECT_EQ(readFileBytes(packFolder + "/theme.ogg"), (std::vector<uint8_t>{1, 2, 3}));
+    // Already in the pack folder: taken as it is.
+    writeFileBytes(packFolder + "/boss.ogg", {4});
+    pick(packFolder + "/./boss.ogg");
+    // Same name, other content: kept apart under a free name.
+    fs::create_directories(folder.file("other"));
+    writeFileBytes(folder.file("other/theme.ogg"), {9});
+    pick(folder.file("other/theme.ogg"));
+    EXPECT_EQ(gAudio->audioFiles, (std::vector<std::string>{"theme.ogg", "theme.ogg", "boss.ogg", "theme-2.ogg"}));
+    EXPECT_EQ(readFileBytes(packFolder + "/theme.ogg"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(readFileBytes(packFolder + "/theme-2.ogg"), (std::vector<uint8_t>{9}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(packFolder), fs::directory_iterator()), 3);
+    const std::vector<std::string> items = {"(No change)", "(Silence)", "theme.ogg",
+                                            "theme.ogg",   "boss.ogg",  "theme-2.ogg"};
+    EXPECT_EQ(choiceItems(), items);
+    EXPECT_TRUE(frame->audioPackModified);
+
+    // A rule through the controls, saved, the lists dropped, loaded and shown again.
+    add({60, "7f0", "3", "0", "A50==$1;A60!=W", 2, 4, true});
+    press(frame->saveAudioPackButton);
+    EXPECT_FALSE(frame->audioPackModified);
+    EXPECT_TRUE(message().empty()) << message();
+    EXPECT_EQ(readText(packFolder + "/audio.txt"),
+              "<mp3>theme.ogg\n<mp3>theme.ogg\n<mp3>boss.ogg\n<mp3>theme-2.ogg\n"
+              "<music>60,7f0,Y,3,Y,0,2,2,A50==$1;A60!=W,Y,\n");
+    const audioRule saved = gAudio->rules[0];
+    gAudio->rules.clear();
+    gAudio->audioFiles.clear();
+    enter({0, ""});
+    frame->audioPackModified = true;
+    press(frame->loadAudioPackButton);
+    EXPECT_FALSE(frame->audioPackModified);
+    ASSERT_EQ(gAudio->rules.size(), 1u);
+    EXPECT_EQ(gAudio->rules[0].conditions, saved.conditions);
+    EXPECT_EQ(gAudio->audioFiles.size(), 4u);
+    EXPECT_EQ(frame->selectedRule, -1);
+    EXPECT_EQ(frame->ramAddressText->GetValue(), "") << "nothing selected, nothing shown";
+    selectRow(0);
+    EXPECT_EQ(frame->prioritySpin->GetValue(), 60);
+    EXPECT_EQ(frame->ramAddressText->GetValue(), "7f0");
+    EXPECT_EQ(frame->valueText->GetValue(), "3");
+    EXPECT_EQ(frame->replaceValueText->GetValue(), "0");
+    EXPECT_EQ(frame->conditionsText->GetValue(), "A50==$1;A60!=W");
+    EXPECT_EQ(frame->playTypeRadioBox->GetSelection(), 2);
+    EXPECT_EQ(frame->audioFileChoice->GetStringSelection(), "boss.ogg");
+    EXPECT_TRUE(frame->continueScanCheck->GetValue());
+}
+
+// The running game uses the cartridge that loading would replace; the rule list
+// shows the pack the start loaded, stays editable, and the rule engine sees its changes.
+TEST_F(audioPackPageTest, duringAGameLoadingIsRefusedAndEditsReachTheRuleEngine) {
+    scriptedVideo video;
+    gSessionLinks.video = &video;
+    const std::string otherRom = folder.file("other.nes");
+    writeFileBytes(otherRom, drawingBatteryGame().bytes());
+    // The page shows what the start reloads from the pack's file.
+    fs::create_directories(packFolder);
+    std::ofstream(packFolder + "/audio.txt") << "<mp3>a.ogg\n";
+    gAudio->rules.resize(2);
+    frame->selectedRule = 1;
+    frame->refreshRuleList();
+    bool ran = false;
+    // At the window's next service during the game, after the start's own call.
+    video.actions[2] = [&] {
+        frame->CallAfter([&] {
+            ran = true;
+            EXPECT_TRUE(gAudio->rules.empty());
+            EXPECT_EQ(frame->ruleList->GetItemCount(), 0);
+            EXPECT_EQ(frame->selectedRule, -1);
+            EXPECT_EQ(frame->audioFileChoice->GetCount(), 3u);
+            frame->romFilePicker->SetPath(fromBytes(otherRom));
+            press(frame->loadAudioPackButton);
+            EXPECT_EQ(gCartridge->romPath, romPath);
+            EXPECT_TRUE(gCartridge->loaded);
+            EXPECT_NE(message().find("End the game"), std::string::npos) << message();
+            add({10, "10", "", "42"});
+            EXPECT_EQ(gAudio->onRamWrite(0x10, 7), 0x42);
+            EXPECT_EQ(gAudio->onRamWrite(0x11, 7), 7);
+            gGameSession->running = false;
+        });
+    };
+    press(frame->startGameButton);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(video.ended, 1);
+}
+
+}  // namespace
