@@ -45,7 +45,7 @@ std::string packImagePath(const video& v, size_t image) {
 
 void fraMirvoImp::packEdited() {
     graphicsPackModified = true;
-    if (gGameSession) gVideo->emptyTileCache();
+    gVideo->packEdited();
 }
 
 bool fraMirvoImp::packEditorAllMode() const {
