@@ -22,6 +22,7 @@
 #include "core/sessionLinks.h"
 #include "gui/fieldText.h"
 #include "gui/ramViewer.h"
+#include "video/video.h"
 
 fraMirvoImp* gMainFrame = nullptr;
 
@@ -85,15 +86,22 @@ void refreshRamViewer() {
     if (gMainFrame) gMainFrame->refreshRamViewer();
 }
 
+// A game's end and a load of the editor data show on the graphics pack editor page.
+void refreshPackEditor() {
+    if (gMainFrame) gMainFrame->refreshPackEditor();
+}
+
 // Only the window's own links: another object's are not the window's to clear.
 void connectWindowLinks() {
     gSessionLinks.serveWindowEvents = serveWindowEvents;
     gLinks.refreshRamViewer = refreshRamViewer;
+    if (gVideo) gVideo->packEditorRefresh = refreshPackEditor;
 }
 
 void disconnectWindowLinks() {
     if (gSessionLinks.serveWindowEvents == serveWindowEvents) gSessionLinks.serveWindowEvents = nullptr;
     if (gLinks.refreshRamViewer == refreshRamViewer) gLinks.refreshRamViewer = nullptr;
+    if (gVideo && gVideo->packEditorRefresh == refreshPackEditor) gVideo->packEditorRefresh = nullptr;
 }
 
 }  // namespace

@@ -61,6 +61,26 @@ public:
     // refresh with the value shown before.
     void refreshRamViewer();
 
+    // Graphics Pack Editor page: gui/pageGraphicsPack.cpp; its mapping buttons in
+    // gui/tileMapping.cpp and gui/autoGenerate.cpp
+    void refreshPackEditor();
+    void showScreenShot();
+    void fitScreenShot();
+    void fillTileList();
+    void showSelectedImage();
+    void renderSelectedImage();
+    void paintSelectedImage();
+    // "All" is chosen in the "Screen shot" choice (or nothing is).
+    bool packEditorAllMode() const;
+    // The selected entries of tileList, ascending, and an entry's item (null if none).
+    std::vector<int> selectedTileEntries() const;
+    const tileListItem* tileItemAt(int entry) const;
+    // After every change to the pack model: it is unsaved, and a running game's tile
+    // cache forgets what it took from the pack.
+    void packEdited();
+    wxBitmap tilePreviewBitmap;     // the first selected tile enlarged, as tilePreviewPanel shows it
+    bool imagePanelCleared = true;  // imagePanel shows nothing, not selectedImageBitmap
+
 protected:
     // General, Input, Video and Audio pages: gui/pageSettings.cpp
     void onStartGame(wxCommandEvent& event) override;
@@ -101,7 +121,8 @@ protected:
     void onChrRamNoMatch(wxCommandEvent& event) override;
     void onUseAudioPack(wxCommandEvent& event) override;
 
-    // Graphics Pack Editor page: gui/editorPagesPending.cpp until its own file
+    // Graphics Pack Editor page; "Batch mapping" and "Customize palette" in
+    // gui/editorPagesPending.cpp until their dialogs come
     void onLoadPackData(wxCommandEvent& event) override;
     void onSavePackData(wxCommandEvent& event) override;
     void onPackScale(wxCommandEvent& event) override;
@@ -118,6 +139,9 @@ protected:
     void onBatchMapping(wxCommandEvent& event) override;
     void onMapDarkPalette(wxCommandEvent& event) override;
     void onImageClick(wxMouseEvent& event) override;
+    void onScreenShotPaint(wxPaintEvent& event) override;
+    void onTilePreviewPaint(wxPaintEvent& event) override;
+    void onImagePaint(wxPaintEvent& event) override;
 
     // Audio Pack Editor page: gui/pageAudioPack.cpp
     void onLoadAudioPack(wxCommandEvent& event) override;

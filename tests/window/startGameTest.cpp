@@ -117,7 +117,9 @@ TEST_F(startGameTest, theWindowIsServedDuringTheGameAndASecondPressEndsIt) {
     EXPECT_TRUE(inGame);
     EXPECT_TRUE(ppuCaughtUp);
     EXPECT_TRUE(apuCaughtUp);
-    EXPECT_GT(servedAtFrame, 3);
+    // Served from the loop at the first service after the frame that queued the call:
+    // the same frame when that frame took longer than the service interval.
+    EXPECT_GE(servedAtFrame, 3);
     EXPECT_EQ(gInput->bindings[0].scancode, newKey);
     EXPECT_TRUE(controlsAsBefore);
     // Every frame increments $6000: the battery file holds the game's PRG RAM.

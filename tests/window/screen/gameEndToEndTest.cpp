@@ -15,7 +15,7 @@
 #include "core/input.h"
 #include "gui/fieldText.h"
 #include "tests/window/mainWindow.h"
-#include "tests/window/script.h"
+#include "tests/window/screen/gameScript.h"
 #include "video/video.h"
 
 namespace {
@@ -47,13 +47,6 @@ public:
                     return true;
                 }};
     }
-    static wxRect gameWindowArea() {
-        if (!gVideo->window) return wxRect();
-        int x, y, width, height;
-        SDL_GetWindowPosition(gVideo->window, &x, &y);
-        SDL_GetWindowSize(gVideo->window, &width, &height);
-        return wxRect(x, y, width, height);
-    }
     // What the X server shows of the game window.
     script::step readGameWindow(wxImage& picture) {
         return [&picture] {
@@ -74,20 +67,6 @@ public:
     const std::string romPath = folder.file("game.nes");
     const std::string batteryPath = folder.file("game.sav");
 };
-
-// How often each colour of the console's palette shows in a picture.
-std::map<int, int> nesColours(const wxImage& picture) {
-    std::map<uint32_t, int> index;
-    for (int n = 0; n < 64; ++n) index.emplace(gVideo->palette[n] >> 8, n);
-    std::map<int, int> counts;
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        for (int x = 0; x < picture.GetWidth(); ++x) {
-            const uint32_t rgb = picture.GetRed(x, y) << 16 | picture.GetGreen(x, y) << 8 | picture.GetBlue(x, y);
-            const auto found = index.find(rgb);
-            ++counts[found == index.end() ? -1 : found->second];
-        }
-    return counts;
-}
 
 // Start with a click, let frames run, rebind a key mid-game, end with a second click:
 // the game window shows the game's picture, the battery file is written and at exit
