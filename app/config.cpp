@@ -36,8 +36,10 @@ bool config::readSettingsFile() {
     settingsVersion = 0;
     std::string line;
     while (std::getline(in, line)) {
-        // A file edited on another system may end its lines with CR LF.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A file edited on another system may end its lines with CR LF: the one CR
+        // before the LF belongs to the line end, any other to the line.
+        const bool endedByLf = !in.eof();
+        if (endedByLf && !line.empty() && line.back() == '\r') line.pop_back();
         parseSettingsLine(line);
     }
     return true;
@@ -64,7 +66,8 @@ void config::parseSettingsLine(const std::string& line) {
 
 void config::writeSettingsFile() {
     std::string out = "version:1\n";
-    out += "gamePath:" + gamePath + "\n";
+    // A path that ends in CR gets one more, which the reader takes as the line end's.
+    out += "gamePath:" + gamePath + (!gamePath.empty() && gamePath.back() == '\r' ? "\r\n" : "\n");
     writeInputSettings(out);
     writeVideoSettings(out);
     writeAudioSettings(out);

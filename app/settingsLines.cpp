@@ -58,7 +58,8 @@ void parseVideoSettings(const std::string& rest) {
     } else if (key == "usepack") {
         gVideo->usePack = fields[1] == "Y";
     } else if (key == "editrecordtype") {
-        if (readNumber(fields, 1, number)) gVideo->recordMode = static_cast<uint8_t>(number & 0xFF);
+        // 0 automatic, 1 manual, 2 none: any other number is a malformed line.
+        if (readNumber(fields, 1, number) && inRange(number, 0, 2)) gVideo->recordMode = static_cast<uint8_t>(number);
     } else if (key == "edgetile") {
         gVideo->ignoreEdgeTiles = fields[1] != "Y";
     } else if (key == "chrRamMatch") {

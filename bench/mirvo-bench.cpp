@@ -32,7 +32,8 @@
 namespace {
 
 constexpr int badInput = 3;
-// A CPU that stops advancing (a zero-cycle opcode loop) would never end a frame.
+// Every pass moves the CPU on, so a frame takes some 30,000 passes; the limit keeps a
+// fault that stopped the CPU from hanging the run.
 constexpr uint64_t maxPassesPerFrame = 20000000;
 
 #ifdef MIRVO_BENCH_CACHE

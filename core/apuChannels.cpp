@@ -56,11 +56,14 @@ void apu::updateSweepTarget(sweepUnit& unit, uint16_t period, bool onesComplemen
     unit.target = static_cast<uint16_t>(std::max(target, 0));
 }
 
+// The divider reloads with the register value (period - 1) and acts when it reaches
+// 0, so a sweep changes the pitch every register value + 1 half frames.
 void apu::sweep(sweepUnit& unit, uint16_t& period, bool onesComplement) {
+    const uint8_t reloadValue = unit.period ? static_cast<uint8_t>(unit.period - 1) : 0;
     if (unit.reload) {
         const uint8_t oldDivider = unit.divider;
         unit.reload = 0;
-        unit.divider = unit.period;
+        unit.divider = reloadValue;
         if (oldDivider != 0) return;
     } else {
         if (unit.divider != 0) {
@@ -68,7 +71,7 @@ void apu::sweep(sweepUnit& unit, uint16_t& period, bool onesComplement) {
             return;
         }
         if (!unit.enabled) return;
-        unit.divider = unit.period;
+        unit.divider = reloadValue;
     }
     updateSweepTarget(unit, period, onesComplement);
     if (unit.enabled && unit.shift != 0 && period >= 8 && unit.target <= 0x7FF) {

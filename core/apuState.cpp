@@ -126,6 +126,9 @@ template <class Io> void apuRecord::stateFields(Io& io, uint16_t& ringRead, uint
     io.u16(dmcStartLength);
     io.u16(dmcAddress);
     io.check(dmcStartLength <= maxSampleLength);
+    // A $4012 write gives $C000-$FFC0 only. A sample restarts from here, so any other
+    // value could make the DMC fetch from the APU's own registers.
+    io.check(dmcStartAddress >= 0xC000 && (dmcStartAddress & 0x3F) == 0);
     io.u8(dmcShift);
     io.u8(dmcBitsLeft);
     io.flag(dmcSilent);

@@ -61,6 +61,17 @@ void cpuBusWrite(uint16_t address, uint8_t value) {
     }
 }
 
+void cpuBusModify(uint16_t address, uint8_t oldValue, uint8_t newValue) {
+    if (address < 0x4020 || !gMapper) {
+        cpuBusWrite(address, newValue);
+        return;
+    }
+    const bool registers = gPpu && address >= gMapper->registersFrom;
+    if (registers) gPpu->sync();
+    gMapper->cpuModify(address, oldValue, newValue);
+    if (registers) gPpu->settle();
+}
+
 void oamDma(uint8_t page) {
     if (gPpu) {
         uint16_t base = static_cast<uint16_t>(page << 8);

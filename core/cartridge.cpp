@@ -61,13 +61,22 @@ void cartridge::loadRom(const std::string& path) {
     trainer = (header[6] & 4) != 0;
     fourScreen = (header[6] & 8) != 0;
     mapperNumber = static_cast<uint8_t>((header[6] >> 4) | (header[7] & 0xF0));
+    // A NES 2.0 header (byte 7 bits 2-3 = 2) holds mapper bits 8-11 in byte 8; no such
+    // board is supported, and it must not run as the mapper of its low bits.
+    if ((header[7] & 0x0C) == 0x08 && (header[8] & 0x0F) != 0) {
+        const int fullNumber = mapperNumber | (header[8] & 0x0F) << 8;
+        if (gLinks.writeLog) gLinks.writeLog("Unsupported mapper:" + std::to_string(fullNumber));
+        return;
+    }
 
     // A cartridge without PRG ROM has nothing for the CPU to run.
     if (prgBanks == 0) return;
-    if (trainer) {
-        std::vector<uint8_t> skipped(trainerSize);
-        if (!readExactly(file, skipped)) return;
-    }
+    // A file shorter than its header says is refused before any bank is allocated.
+    file.seekg(0, std::ios::end);
+    const std::streamoff fileSize = file.tellg();
+    const size_t needed = headerSize + (trainer ? trainerSize : 0) + prgBanks * prgBankSize + chrBanks * chrBankSize;
+    if (fileSize < 0 || static_cast<uint64_t>(fileSize) < needed) return;
+    file.seekg(static_cast<std::streamoff>(headerSize + (trainer ? trainerSize : 0)));
 
     // Everything is read into zero-filled staging buffers first, so a truncated
     // file leaves no half-loaded game behind.

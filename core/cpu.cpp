@@ -1,5 +1,6 @@
 #include "core/cpu.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/globals.h"
@@ -8,24 +9,24 @@
 cpu::handler cpu::opcodeHandlers[256];
 
 // Published base counts, except RTI, EOR/ADC absolute and absolute,X and STA
-// absolute,X, and 0 for every undocumented opcode but 0x80.
+// absolute,X; 0 for the undocumented NOPs but 0x80, and for the opcodes that halt.
 const uint8_t cpu::baseCycles[256] = {
-    7, 6, 0, 0, 0, 3, 5, 0, 3, 2, 2, 0, 0, 4, 6, 0,  // 0x00
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 0x10
-    6, 6, 0, 0, 3, 3, 5, 0, 4, 2, 2, 0, 4, 4, 6, 0,  // 0x20
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 0x30
-    4, 6, 0, 0, 0, 3, 5, 0, 3, 2, 2, 0, 3, 6, 6, 0,  // 0x40
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 0, 7, 0,  // 0x50
-    6, 6, 0, 0, 0, 3, 5, 0, 4, 2, 2, 0, 5, 0, 6, 0,  // 0x60
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 0, 7, 0,  // 0x70
-    4, 6, 0, 0, 3, 3, 3, 0, 2, 0, 2, 0, 4, 4, 4, 0,  // 0x80
-    2, 6, 0, 0, 4, 4, 4, 0, 2, 5, 2, 0, 0, 0, 0, 0,  // 0x90
-    2, 6, 2, 0, 3, 3, 3, 0, 2, 2, 2, 0, 4, 4, 4, 0,  // 0xA0
-    2, 5, 0, 0, 4, 4, 4, 0, 2, 4, 2, 0, 4, 4, 4, 0,  // 0xB0
-    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // 0xC0
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 0xD0
-    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // 0xE0
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 0xF0
+    7, 6, 0, 8, 0, 3, 5, 5, 3, 2, 2, 2, 0, 4, 6, 6,  // 0x00
+    2, 5, 0, 8, 0, 4, 6, 6, 2, 4, 0, 7, 0, 4, 7, 7,  // 0x10
+    6, 6, 0, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6,  // 0x20
+    2, 5, 0, 8, 0, 4, 6, 6, 2, 4, 0, 7, 0, 4, 7, 7,  // 0x30
+    4, 6, 0, 8, 0, 3, 5, 5, 3, 2, 2, 2, 3, 6, 6, 6,  // 0x40
+    2, 5, 0, 8, 0, 4, 6, 6, 2, 4, 0, 7, 0, 0, 7, 7,  // 0x50
+    6, 6, 0, 8, 0, 3, 5, 5, 4, 2, 2, 2, 5, 0, 6, 6,  // 0x60
+    2, 5, 0, 8, 0, 4, 6, 6, 2, 4, 0, 7, 0, 0, 7, 7,  // 0x70
+    4, 6, 0, 6, 3, 3, 3, 3, 2, 0, 2, 2, 4, 4, 4, 4,  // 0x80
+    2, 6, 0, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 0, 5, 5,  // 0x90
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // 0xA0
+    2, 5, 0, 5, 4, 4, 4, 4, 2, 4, 2, 4, 4, 4, 4, 4,  // 0xB0
+    2, 6, 0, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // 0xC0
+    2, 5, 0, 8, 0, 4, 6, 6, 2, 4, 0, 7, 0, 4, 7, 7,  // 0xD0
+    2, 6, 0, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // 0xE0
+    2, 5, 0, 8, 0, 4, 6, 6, 2, 4, 0, 7, 0, 4, 7, 7,  // 0xF0
 };
 
 cpu::cpu() {
@@ -49,6 +50,7 @@ void cpu::reset() {
     flagV = flagN = 0;
     cycles = 0;
     dmaStall = 0;
+    halted = 0;
     oddCycle = 0;
     flagC = flagZ = flagD = 0;
     flagI = 1;
@@ -66,11 +68,36 @@ void cpu::interrupt(uint16_t vector) {
     oddCycle ^= 1;
 }
 
-void cpu::nmi() { interrupt(0xFFFA); }
+void cpu::nmi() {
+    if (!halted) interrupt(0xFFFA);
+}
 
 // A masked request is dropped: the line is raised again while the source holds it.
 void cpu::serveIrqLine() {
-    if (!flagI) interrupt(0xFFFE);
+    if (!flagI && !halted) interrupt(0xFFFE);
     irqLine = 0;
+}
+
+// The console's CPU stops on these for good; the PPU and APU run on, so frames still
+// end and the window answers. The program counter stays on the opcode.
+void cpu::halt(cpu& c) {
+    c.halted = 1;
+    c.dmaStall = 1;
+    if (gLinks.writeLog) {
+        char text[32];
+        std::snprintf(text, sizeof text, "CPU halted at $%04X", c.pc);
+        gLinks.writeLog(text);
+    }
+}
+
+// After an OAM DMA one pass runs nothing; a halted CPU spends each pass on one cycle.
+void cpu::stallPass() {
+    if (!halted) {
+        dmaStall = 0;
+        return;
+    }
+    ++cycles;
+    cyclesAfter = cycles;
+    oddCycle ^= 1;
 }
 

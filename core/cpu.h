@@ -29,6 +29,9 @@ public:
     uint8_t dmaStall = 0;
     uint8_t oddCycle = 0;
     uint8_t opcode = 0;
+    // Stopped by an opcode that halts the console: every pass is then a stall pass of
+    // one cycle, and no interrupt is taken, until a reset. Derived, so not in the state.
+    uint8_t halted = 0;
 
     // Plain functions: a call through the table needs no member-pointer adjustment.
     using handler = void (*)(cpu&);
@@ -50,7 +53,7 @@ public:
     // otherwise the handler's cycles (DMA included) advance the parity and the counter.
     void executeOpcode() {
         if (dmaStall) {
-            dmaStall = 0;
+            stallPass();
             return;
         }
         uint32_t before = cyclesAfter;
@@ -91,7 +94,8 @@ public:
         io.u8(opcode);
     }
 
-    static void unimplementedOpcode(cpu& c) { ++c.pc; }
+    // The opcodes that halt the console ($02, $12, ... $F2).
+    static void halt(cpu& c);
 
     // Addressing modes of the handler templates.
     enum mode : uint8_t {
@@ -104,6 +108,7 @@ public:
 
 private:
     static void installHandlers();
+    void stallPass();
     // A table entry for a member handler, which is inlined into it.
     template <void (cpu::*run)()> static void invoke(cpu& c) { (c.*run)(); }
 
@@ -131,7 +136,8 @@ private:
     uint16_t operandWord() const;
     template <uint8_t m> uint16_t operandAddress(bool& pageCrossed);
     template <uint8_t m, valueOperation operation, bool dataRead> void readInstruction();
-    template <uint8_t m, uint8_t cpu::*reg> void storeInstruction();
+    template <uint8_t m, uint8_t (*value)(cpu&)> void storeInstruction();
+    template <uint8_t m, uint8_t (*value)(cpu&)> void highByteStore();
     template <uint8_t m, modifyOperation operation> void modifyInstruction();
     template <impliedOperation operation> void impliedInstruction();
     template <uint8_t cpu::*flag, uint8_t takenWhen> void branchInstruction();

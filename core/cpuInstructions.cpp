@@ -44,7 +44,10 @@ constexpr uint32_t modifyCycles(uint8_t m) {
     switch (m) {
     case cpu::accumulator: return 2;
     case cpu::zeroPage: return 5;
-    case cpu::absoluteX: return 7;
+    case cpu::absoluteX:
+    case cpu::absoluteY: return 7;
+    case cpu::indirectX:
+    case cpu::indirectY: return 8;
     default: return 6;
     }
 }
@@ -160,6 +163,49 @@ void cld(cpu& c) { c.flagD = 0; }
 void sed(cpu& c) { c.flagD = 1; }
 void nop(cpu&) {}
 
+// The stable undocumented opcodes. The combined ones modify memory as ASL, ROL, LSR,
+// ROR, DEC or INC do, then combine the result into the accumulator.
+template <cpu::modifyOperation modify, cpu::valueOperation combine> uint8_t combined(cpu& c, uint8_t v) {
+    const uint8_t r = modify(c, v);
+    combine(c, r);
+    return r;
+}
+constexpr cpu::modifyOperation slo = combined<asl, ora>;
+constexpr cpu::modifyOperation rla = combined<rol, andOp>;
+constexpr cpu::modifyOperation sre = combined<lsr, eor>;
+constexpr cpu::modifyOperation rra = combined<ror, adc>;
+constexpr cpu::modifyOperation dcp = combined<dec, cmp>;
+constexpr cpu::modifyOperation isc = combined<inc, sbc>;
+
+void lax(cpu& c, uint8_t v) { setZN(c, c.a = c.x = v); }
+void anc(cpu& c, uint8_t v) {
+    andOp(c, v);
+    c.flagC = c.flagN;
+}
+void alr(cpu& c, uint8_t v) { c.a = lsr(c, static_cast<uint8_t>(c.a & v)); }
+// The carry comes from bit 6 of the result and the overflow from bits 6 and 5.
+void arr(cpu& c, uint8_t v) {
+    setZN(c, c.a = static_cast<uint8_t>((c.a & v) >> 1 | c.flagC << 7));
+    c.flagC = (c.a >> 6) & 1;
+    c.flagV = ((c.a >> 6) ^ (c.a >> 5)) & 1;
+}
+void axs(cpu& c, uint8_t v) {
+    const uint8_t ax = c.a & c.x;
+    compare(c, ax, v);
+    c.x = static_cast<uint8_t>(ax - v);
+}
+// The unstable ones take the magic constants most consoles show.
+void ane(cpu& c, uint8_t v) { setZN(c, c.a = (c.a | 0xEE) & c.x & v); }
+void lxa(cpu& c, uint8_t v) { setZN(c, c.a = c.x = (c.a | 0xFF) & v); }
+void las(cpu& c, uint8_t v) { setZN(c, c.a = c.x = c.sp = v & c.sp); }
+
+uint8_t regA(cpu& c) { return c.a; }
+uint8_t regX(cpu& c) { return c.x; }
+uint8_t regY(cpu& c) { return c.y; }
+uint8_t regAX(cpu& c) { return c.a & c.x; }
+// SHS also leaves A AND X in the stack pointer.
+uint8_t stackAX(cpu& c) { return c.sp = c.a & c.x; }
+
 // Page zero is always internal RAM.
 inline uint8_t zeroPageRead(uint8_t address) { return gSysMemory->ram[address]; }
 
@@ -214,28 +260,47 @@ template <uint8_t m, cpu::valueOperation operation, bool dataRead> void cpu::rea
 
 // The write comes before the cycles are added: an OAM DMA started here counts from
 // the parity at the start of the store.
-template <uint8_t m, uint8_t cpu::*reg> void cpu::storeInstruction() {
+template <uint8_t m, uint8_t (*value)(cpu&)> void cpu::storeInstruction() {
     bool pageCrossed;
     uint16_t address = operandAddress<m>(pageCrossed);
     if constexpr (m == zeroPage || m == zeroPageX || m == zeroPageY)
-        ramWrite(address, this->*reg);
+        ramWrite(address, value(*this));
     else
-        cpuBusWrite(address, this->*reg);
+        cpuBusWrite(address, value(*this));
     pc += instructionLength(m);
     cyclesAfter += storeCycles(m);
 }
 
-// One read and one write of the new value: no dummy write of the old one.
+// SHA, SHS, SHX and SHY store the value AND the base address's high byte + 1; when
+// the index crosses a page, that value also becomes the address's high byte.
+template <uint8_t m, uint8_t (*value)(cpu&)> void cpu::highByteStore() {
+    uint16_t base;
+    if constexpr (m == indirectY)
+        base = zeroPagePointer(busRead(static_cast<uint16_t>(pc + 1)));
+    else
+        base = operandWord();
+    uint16_t address = static_cast<uint16_t>(base + (m == absoluteX ? x : y));
+    const uint8_t stored = static_cast<uint8_t>(value(*this) & ((base >> 8) + 1));
+    if ((address ^ base) & 0xFF00) address = static_cast<uint16_t>(stored << 8 | (address & 0xFF));
+    cpuBusWrite(address, stored);
+    pc += instructionLength(m);
+    cyclesAfter += storeCycles(m);
+}
+
+// One read, then the writes: cartridge space hears the old value and then the new one,
+// as on the console; RAM and the registers hear only the new one.
 template <uint8_t m, cpu::modifyOperation operation> void cpu::modifyInstruction() {
     if constexpr (m == accumulator) {
         a = operation(*this, a);
     } else {
         bool pageCrossed;
         uint16_t address = operandAddress<m>(pageCrossed);
-        if constexpr (m == zeroPage || m == zeroPageX)
+        if constexpr (m == zeroPage || m == zeroPageX) {
             ramWrite(address, operation(*this, zeroPageRead(static_cast<uint8_t>(address))));
-        else
-            cpuBusWrite(address, operation(*this, busRead(address)));
+        } else {
+            const uint8_t old = busRead(address);
+            cpuBusModify(address, old, operation(*this, old));
+        }
     }
     pc += instructionLength(m);
     cyclesAfter += modifyCycles(m);
@@ -364,7 +429,8 @@ void cpu::brk() {
 
 void cpu::installHandlers() {
     handler* t = opcodeHandlers;
-    for (int i = 0; i < 256; ++i) t[i] = &cpu::unimplementedOpcode;
+    // Every opcode left over is one of the twelve that halt.
+    for (int i = 0; i < 256; ++i) t[i] = &cpu::halt;
 
     // The eight modes shared by LDA and the arithmetic, logic and compare group.
 #define MIRVO_READ_GROUP(base, op, dataRead)                                          \
@@ -405,19 +471,19 @@ void cpu::installHandlers() {
     t[0x24] = &invoke<&cpu::readInstruction<zeroPage, bit, false>>;
     t[0x2C] = &invoke<&cpu::readInstruction<absolute, bit, false>>;
 
-    t[0x85] = &invoke<&cpu::storeInstruction<zeroPage, &cpu::a>>;
-    t[0x95] = &invoke<&cpu::storeInstruction<zeroPageX, &cpu::a>>;
-    t[0x8D] = &invoke<&cpu::storeInstruction<absolute, &cpu::a>>;
-    t[0x9D] = &invoke<&cpu::storeInstruction<absoluteX, &cpu::a>>;
-    t[0x99] = &invoke<&cpu::storeInstruction<absoluteY, &cpu::a>>;
-    t[0x81] = &invoke<&cpu::storeInstruction<indirectX, &cpu::a>>;
-    t[0x91] = &invoke<&cpu::storeInstruction<indirectY, &cpu::a>>;
-    t[0x86] = &invoke<&cpu::storeInstruction<zeroPage, &cpu::x>>;
-    t[0x96] = &invoke<&cpu::storeInstruction<zeroPageY, &cpu::x>>;
-    t[0x8E] = &invoke<&cpu::storeInstruction<absolute, &cpu::x>>;
-    t[0x84] = &invoke<&cpu::storeInstruction<zeroPage, &cpu::y>>;
-    t[0x94] = &invoke<&cpu::storeInstruction<zeroPageX, &cpu::y>>;
-    t[0x8C] = &invoke<&cpu::storeInstruction<absolute, &cpu::y>>;
+    t[0x85] = &invoke<&cpu::storeInstruction<zeroPage, regA>>;
+    t[0x95] = &invoke<&cpu::storeInstruction<zeroPageX, regA>>;
+    t[0x8D] = &invoke<&cpu::storeInstruction<absolute, regA>>;
+    t[0x9D] = &invoke<&cpu::storeInstruction<absoluteX, regA>>;
+    t[0x99] = &invoke<&cpu::storeInstruction<absoluteY, regA>>;
+    t[0x81] = &invoke<&cpu::storeInstruction<indirectX, regA>>;
+    t[0x91] = &invoke<&cpu::storeInstruction<indirectY, regA>>;
+    t[0x86] = &invoke<&cpu::storeInstruction<zeroPage, regX>>;
+    t[0x96] = &invoke<&cpu::storeInstruction<zeroPageY, regX>>;
+    t[0x8E] = &invoke<&cpu::storeInstruction<absolute, regX>>;
+    t[0x84] = &invoke<&cpu::storeInstruction<zeroPage, regY>>;
+    t[0x94] = &invoke<&cpu::storeInstruction<zeroPageX, regY>>;
+    t[0x8C] = &invoke<&cpu::storeInstruction<absolute, regY>>;
 
 #define MIRVO_SHIFT_GROUP(base, op)                                                   \
     t[base + 0x0A] = &invoke<&cpu::modifyInstruction<accumulator, op>>;               \
@@ -465,6 +531,49 @@ void cpu::installHandlers() {
     for (int op : {0x14, 0x34, 0x54, 0x74, 0xD4, 0xF4}) t[op] = &invoke<&cpu::skipInstruction<zeroPageX>>;
     t[0x0C] = &invoke<&cpu::skipInstruction<absolute>>;
     for (int op : {0x1C, 0x3C, 0x5C, 0x7C, 0xDC, 0xFC}) t[op] = &invoke<&cpu::skipInstruction<absoluteX>>;
+
+    // The combined read-modify-write opcodes, in the seven modes of each.
+#define MIRVO_COMBINED_GROUP(base, op)                                                \
+    t[base + 0x03] = &invoke<&cpu::modifyInstruction<indirectX, op>>;                 \
+    t[base + 0x07] = &invoke<&cpu::modifyInstruction<zeroPage, op>>;                  \
+    t[base + 0x0F] = &invoke<&cpu::modifyInstruction<absolute, op>>;                  \
+    t[base + 0x13] = &invoke<&cpu::modifyInstruction<indirectY, op>>;                 \
+    t[base + 0x17] = &invoke<&cpu::modifyInstruction<zeroPageX, op>>;                 \
+    t[base + 0x1B] = &invoke<&cpu::modifyInstruction<absoluteY, op>>;                 \
+    t[base + 0x1F] = &invoke<&cpu::modifyInstruction<absoluteX, op>>
+
+    MIRVO_COMBINED_GROUP(0x00, slo);
+    MIRVO_COMBINED_GROUP(0x20, rla);
+    MIRVO_COMBINED_GROUP(0x40, sre);
+    MIRVO_COMBINED_GROUP(0x60, rra);
+    MIRVO_COMBINED_GROUP(0xC0, dcp);
+    MIRVO_COMBINED_GROUP(0xE0, isc);
+#undef MIRVO_COMBINED_GROUP
+
+    t[0x87] = &invoke<&cpu::storeInstruction<zeroPage, regAX>>;
+    t[0x97] = &invoke<&cpu::storeInstruction<zeroPageY, regAX>>;
+    t[0x8F] = &invoke<&cpu::storeInstruction<absolute, regAX>>;
+    t[0x83] = &invoke<&cpu::storeInstruction<indirectX, regAX>>;
+    t[0xA7] = &invoke<&cpu::readInstruction<zeroPage, lax, true>>;
+    t[0xB7] = &invoke<&cpu::readInstruction<zeroPageY, lax, true>>;
+    t[0xAF] = &invoke<&cpu::readInstruction<absolute, lax, true>>;
+    t[0xBF] = &invoke<&cpu::readInstruction<absoluteY, lax, true>>;
+    t[0xA3] = &invoke<&cpu::readInstruction<indirectX, lax, true>>;
+    t[0xB3] = &invoke<&cpu::readInstruction<indirectY, lax, true>>;
+    // Operands that end in the accumulator are data reads, as AND's is; AXS compares.
+    t[0x0B] = t[0x2B] = &invoke<&cpu::readInstruction<immediate, anc, true>>;
+    t[0x4B] = &invoke<&cpu::readInstruction<immediate, alr, true>>;
+    t[0x6B] = &invoke<&cpu::readInstruction<immediate, arr, true>>;
+    t[0xCB] = &invoke<&cpu::readInstruction<immediate, axs, false>>;
+    t[0xEB] = t[0xE9];
+    t[0x8B] = &invoke<&cpu::readInstruction<immediate, ane, true>>;
+    t[0xAB] = &invoke<&cpu::readInstruction<immediate, lxa, true>>;
+    t[0xBB] = &invoke<&cpu::readInstruction<absoluteY, las, true>>;
+    t[0x93] = &invoke<&cpu::highByteStore<indirectY, regAX>>;
+    t[0x9F] = &invoke<&cpu::highByteStore<absoluteY, regAX>>;
+    t[0x9B] = &invoke<&cpu::highByteStore<absoluteY, stackAX>>;
+    t[0x9C] = &invoke<&cpu::highByteStore<absoluteX, regY>>;
+    t[0x9E] = &invoke<&cpu::highByteStore<absoluteY, regX>>;
 
     t[0x10] = &invoke<&cpu::branchInstruction<&cpu::flagN, 0>>;
     t[0x30] = &invoke<&cpu::branchInstruction<&cpu::flagN, 1>>;

@@ -12,5 +12,7 @@ bool cpu::loadState(stateReader& in) {
     in.check(staging.cycles < counterLimit && staging.cyclesAfter < counterLimit);
     if (!in.valid()) return false;
     *this = staging;
+    // A state saved while halted holds the halting opcode in its stall.
+    halted = dmaStall && opcodeHandlers[opcode] == &cpu::halt;
     return true;
 }

@@ -37,8 +37,7 @@ void cpuStep(float dotsPerCpuCycle) {
     cpu& c = *gCpu;
     ppu& p = *gPpu;
     c.fetchOpcode();
-    const uint32_t target = static_cast<uint32_t>(static_cast<float>(c.cycles) * dotsPerCpuCycle);
-    p.advance(target);
+    p.advance(catchUpTarget(c.cycles, dotsPerCpuCycle));
     gApu->advance(c.cycles);
     if (gMapper->clockedByCpu) gMapper->cpuClock(c.cycles);
     c.executeOpcode();

@@ -12,6 +12,13 @@ void destroyGameObjects();
 // OAM address cleared), then apu. Needs the cartridge's mapper for the reset vector.
 void resetGameObjects();
 
+// The PPU's catch-up target for a CPU cycle count, truncated. Every 32-bit count times
+// a few dots fits the 64-bit conversion, so it cannot overflow; the frame ends keep the
+// counts far below where the target would pass 32 bits (states hold less than 2^24).
+inline uint32_t catchUpTarget(uint32_t cycles, float dotsPerCpuCycle) {
+    return static_cast<uint32_t>(static_cast<int64_t>(static_cast<float>(cycles) * dotsPerCpuCycle));
+}
+
 // The CPU step of a pass: fetch, PPU catch-up, APU and mapper catch-up, the handler
 // (or nothing in a DMA stall pass), then a pending NMI. The PPU and APU may stay behind
 // until something looks at them: the bus syncs them for every register access (a

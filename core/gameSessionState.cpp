@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 #include <fstream>
 
 #include "core/apu.h"
@@ -79,26 +80,45 @@ bool loadPart(int part, stateReader& in) {
     }
 }
 
-// Loads the parts in file order; when one is refused, the parts already taken are
-// loaded again from the snapshot (a valid state by construction). The order matters
-// for the roll-back too: a mapper may set its mirroring from the restored memory.
-// The APU is the last part and commits all or nothing, so it never needs rolling back.
+// A state is taken at a frame end, where the three counts agree: the PPU's dots within
+// a frame of three per CPU cycle, the APU's cycles within a frame of the CPU's. Counts
+// further apart would keep the PPU from ever ending a frame, or run hundreds of frames
+// in one catch-up.
+bool countersAgree() {
+    constexpr int64_t dotsPerFrame = 341 * 262;
+    constexpr int64_t cyclesPerFrame = (dotsPerFrame + 2) / 3;
+    const int64_t cpuCycles = gCpu->cycles;
+    const int64_t dotGap = static_cast<int64_t>(gPpu->dotCounter) - 3 * cpuCycles;
+    const int64_t apuGap = static_cast<int64_t>(gApu->cycles) - cpuCycles;
+    return dotGap >= -dotsPerFrame && dotGap <= dotsPerFrame && apuGap >= -cyclesPerFrame &&
+           apuGap <= cyclesPerFrame;
+}
+
+// Loads the parts in file order, then checks what no part can check alone. When a part
+// or that check refuses, the parts already taken are loaded again from the snapshot (a
+// valid state by construction). The order matters for the roll-back too: a mapper may
+// set its mirroring from the restored memory.
 bool loadParts(const uint8_t* data, const partEnds& ends, const std::vector<uint8_t>& snapshot) {
     size_t begin = 0;
-    for (int part = 0; part < partCount; ++part) {
-        stateReader in(data + begin, ends[part] - begin);
-        if (!loadPart(part, in)) {
-            size_t undoBegin = 0;
-            for (int undo = 0; undo < part; ++undo) {
-                stateReader again(snapshot.data() + undoBegin, ends[undo] - undoBegin);
-                loadPart(undo, again);
-                undoBegin = ends[undo];
-            }
-            return false;
-        }
-        begin = ends[part];
+    int loaded = 0;
+    for (; loaded < partCount; ++loaded) {
+        stateReader in(data + begin, ends[loaded] - begin);
+        if (!loadPart(loaded, in)) break;
+        begin = ends[loaded];
     }
-    return true;
+    if (loaded == partCount && countersAgree()) {
+        // The PRG RAM the state brought is the game's save now: it reaches the battery
+        // file when the game ends, even if the game never writes PRG RAM again.
+        if (gCartridge->battery) gCartridge->prgRamDirty = true;
+        return true;
+    }
+    size_t undoBegin = 0;
+    for (int undo = 0; undo < loaded; ++undo) {
+        stateReader again(snapshot.data() + undoBegin, ends[undo] - undoBegin);
+        loadPart(undo, again);
+        undoBegin = ends[undo];
+    }
+    return false;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/mapper.h"
 
+#include <cstring>
+
 mapper::mapper()
     : cart(*gCartridge),
       prg(cart.prgRom.data()),
@@ -11,11 +13,18 @@ mapper::mapper()
       prgRam(cart.prgRam.data()),
       hasChrRam(cart.chrBanks == 0) {}
 
+namespace {
+
+const uint8_t mirroringMaps[5][4] = {{0, 0, 1, 1}, {0, 1, 0, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 1, 2, 3}};
+
+}  // namespace
+
 void mapper::setMirroring(mirroring m) {
-    static const uint8_t maps[5][4] = {
-        {0, 0, 1, 1}, {0, 1, 0, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 1, 2, 3}};
-    const uint8_t* map = maps[static_cast<int>(m)];
-    for (int i = 0; i < 4; ++i) gSysMemory->nametableMap[i] = map[i];
+    std::memcpy(gSysMemory->nametableMap, mirroringMaps[static_cast<int>(m)], 4);
+}
+
+bool mapper::mirroringIs(mirroring m) const {
+    return std::memcmp(gSysMemory->nametableMap, mirroringMaps[static_cast<int>(m)], 4) == 0;
 }
 
 uint32_t mapper::bankOffset(int32_t bank, uint32_t bankSize, uint32_t romSize) {

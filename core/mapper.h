@@ -19,6 +19,12 @@ public:
     virtual void frameEnd(uint32_t cyclesRemoved) {}
     virtual void cpuWrite(uint16_t address, uint8_t value) = 0;
     virtual uint8_t cpuRead(uint16_t address, bool dataRead) = 0;
+    // The two writes of a read-modify-write instruction, on consecutive cycles. Boards
+    // take both, except those that ignore a write on the cycle after a write.
+    virtual void cpuModify(uint16_t address, uint8_t oldValue, uint8_t newValue) {
+        cpuWrite(address, oldValue);
+        cpuWrite(address, newValue);
+    }
     // CHR ROM ignores writes; CHR RAM is never banked, in every class.
     virtual void ppuWrite(uint16_t address, uint8_t value) {
         if (hasChrRam && address < 0x2000) chrRamWrite(address, value);
@@ -91,10 +97,20 @@ protected:
 
     enum class mirroring { vertical, horizontal, oneScreenA, oneScreenB, fourScreen };
     void setMirroring(mirroring m);
+    // Whether the name-table map (as a state file may have left it) is this mirroring.
+    bool mirroringIs(mirroring m) const;
 
     // Offset of a bank in a ROM: the bank number is reduced modulo the ROM's bank
     // count (negative numbers count from the last bank), so no window leaves its ROM.
     static uint32_t bankOffset(int32_t bank, uint32_t bankSize, uint32_t romSize);
+    // The mask a board applies to bank numbers for a ROM of this many banks: the next
+    // power of two at or above the count, less one (0 for none). Banks the mask lets
+    // through past the end of a ROM of another size are left to bankOffset.
+    static uint16_t bankNumberMask(uint32_t bankCount) {
+        uint32_t size = 1;
+        while (size < bankCount) size <<= 1;
+        return static_cast<uint16_t>(size - 1);
+    }
     // A window read from a state file must lie inside its ROM.
     static bool windowValid(uint32_t offset, uint32_t windowSize, uint32_t romSize) {
         return romSize >= windowSize && offset <= romSize - windowSize;

@@ -61,27 +61,36 @@ void ppu::writeRegister(uint8_t index, uint8_t value) {
 
 void ppu::writeControl(uint8_t value) {
     ctrl = value;
-    baseNametable = value & 3;
+    decodeControl();
     t = static_cast<uint16_t>((t & 0xF3FF) | ((value & 3) << 10));
-    addressIncrement = (value & 0x04) ? 32 : 1;
-    spritePatternBase = (value & 0x08) ? 0x1000 : 0;
-    bgPatternBase = (value & 0x10) ? 0x1000 : 0;
-    tallSprites = (value >> 5) & 1;
+}
+
+// The fields that follow from $2000 and $2001; a state load derives them the same way.
+void ppu::decodeControl() {
+    baseNametable = ctrl & 3;
+    addressIncrement = (ctrl & 0x04) ? 32 : 1;
+    spritePatternBase = (ctrl & 0x08) ? 0x1000 : 0;
+    bgPatternBase = (ctrl & 0x10) ? 0x1000 : 0;
+    tallSprites = (ctrl >> 5) & 1;
     spriteHeight = tallSprites ? 16 : 8;
-    nmiEnable = value >> 7;
+    nmiEnable = ctrl >> 7;
+}
+
+void ppu::decodeMask() {
+    greyscale = mask & 1;
+    bgLeft = (mask >> 1) & 1;
+    spritesLeft = (mask >> 2) & 1;
+    bgOn = (mask >> 3) & 1;
+    spritesOn = (mask >> 4) & 1;
+    emphasisRed = (mask >> 5) & 1;
+    emphasisGreen = (mask >> 6) & 1;
+    emphasisBlue = mask >> 7;
+    renderingOn = (mask & 0x18) != 0;
 }
 
 void ppu::writeMask(uint8_t value) {
     mask = value;
-    greyscale = value & 1;
-    bgLeft = (value >> 1) & 1;
-    spritesLeft = (value >> 2) & 1;
-    bgOn = (value >> 3) & 1;
-    spritesOn = (value >> 4) & 1;
-    emphasisRed = (value >> 5) & 1;
-    emphasisGreen = (value >> 6) & 1;
-    emphasisBlue = value >> 7;
-    renderingOn = (value & 0x18) != 0;
+    decodeMask();
 }
 
 void ppu::writeScroll(uint8_t value) {

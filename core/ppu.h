@@ -119,6 +119,8 @@ public:
 private:
     // The state part's one field list, in file order (defined with the state part).
     template <class Io> void stateFields(Io& io);
+    void decodeControl();
+    void decodeMask();
 
     // Slots of lineSprites that hold a sprite (Y not $FF); derived, so not saved.
     uint8_t activeSlots = 0;

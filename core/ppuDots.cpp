@@ -55,10 +55,12 @@ inline void ppu::spriteDot(uint16_t d) {
             if (spritePixel && bgPixel) sprite0Hit = sprite0HitThisFrame = 1;
         }
 
+        // A counter passes at most a line's 256 dots; rendering switched on mid-line,
+        // with no set-up at dot 0, would carry it on from the last line that had one.
         for (int s = 0; s < 8; ++s) {
             if (!(activeSlots >> s & 1)) continue;
             if (lineSprites[s][3]) --lineSprites[s][3];
-            else ++spritePixelCounters[s];
+            else if (spritePixelCounters[s] < 256) ++spritePixelCounters[s];
         }
     }
 }
@@ -295,6 +297,12 @@ void ppu::stepDot() {
                 fetchColumn = 0;
             }
             fetchDot(dot, dot, dot + 1);
+        } else if (dot == 0) {
+            // The column counters start at every visible line, as the line set-up starts
+            // them with rendering on: a line on which rendering is switched on mid-line
+            // counts from its own start.
+            bgColumn = 0;
+            bgFineCounter = fineX;
         } else if (dot == 320) {
             fetchAddress = static_cast<uint16_t>((v & 0x0FFF) | 0x2000);
             fetchColumn = 0;
@@ -337,14 +345,13 @@ inline uint32_t ppu::idleDots() const {
 // Dots a to b - 1 of the pixel counters, inside one group and none of them dot 0: the
 // sprite rows that start there (in dot order, slot order within a dot, as stepping
 // emits them), sprite 0's hit test and the countdowns, each over the span at once.
-// False, with nothing done, where the span must be stepped dot by dot: a pixel counter
-// that could wrap, or a hit test reading the column this group fetches.
+// False, with nothing done, where the span must be stepped dot by dot: a hit test
+// reading the column this group fetches.
 inline bool ppu::spriteSpan(uint16_t a, uint16_t b) {
     const uint16_t n = static_cast<uint16_t>(b - a);
     uint8_t start[8] = {};
     for (int s = 0; s < 8; ++s) {
         if (!(activeSlots >> s & 1)) continue;
-        if (spritePixelCounters[s] > 0xFFFF - 8) return false;
         start[s] = lineSprites[s][3];
     }
     bool hit = false;
@@ -380,7 +387,8 @@ inline bool ppu::spriteSpan(uint16_t a, uint16_t b) {
             lineSprites[s][3] = static_cast<uint8_t>(start[s] - n);
         } else {
             lineSprites[s][3] = 0;
-            spritePixelCounters[s] = static_cast<uint16_t>(spritePixelCounters[s] + n - start[s]);
+            // Saturated as spriteDot saturates it.
+            spritePixelCounters[s] = static_cast<uint16_t>(std::min(256, spritePixelCounters[s] + n - start[s]));
         }
     }
     if (hit) sprite0Hit = sprite0HitThisFrame = 1;

@@ -89,7 +89,12 @@ template <class Io> void ppu::stateFields(Io& io) {
     io.u8(bgFineCounter);
     for (uint16_t& c : spritePixelCounters) io.u16(c);
     io.bytes(&lineSprites[0][0], 32);
-    if constexpr (Io::reading) io.check(rangesValid());
+    if constexpr (Io::reading) {
+        // What follows from $2000 and $2001 is derived from them, never taken from the file.
+        decodeControl();
+        decodeMask();
+        io.check(rangesValid());
+    }
 }
 
 void ppu::saveState(stateWriter& out) { stateFields(out); }
@@ -111,10 +116,9 @@ bool ppu::loadState(stateReader& in) {
 // for as long as the stepper runs on from the loaded position.
 bool ppu::rangesValid() const {
     if (dot > 340 || scanline > 261 || fineX > 7 || fineY > 7 || bgFineCounter > 7) return false;
+    if (v > 0x7FFF || t > 0x7FFF) return false;
     if (fetchColumn > 34 || bgColumn > 32 || evalOamIndex > 260 || evalSecondaryIndex > 32) return false;
     if (evalFound > 8 || spriteFetchIndex > 8) return false;
-    if (addressIncrement != 1 && addressIncrement != 32) return false;
-    if (spriteHeight != 8 && spriteHeight != 16) return false;
     // A counter can pass at most one line's 256 dots; one that wrapped to 0 would emit its row twice.
     for (uint16_t c : spritePixelCounters)
         if (c > 256) return false;

@@ -15,11 +15,13 @@
 #include "app/platform.h"
 #include "audio/audio.h"
 #include "core/apu.h"
+#include "core/coreLinks.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
 #include "core/ppu.h"
 #include "core/sessionLinks.h"
 #include "gui/fieldText.h"
+#include "gui/ramViewer.h"
 #include "video/video.h"
 
 fraMirvoImp* gMainFrame = nullptr;
@@ -72,20 +74,16 @@ constexpr column ruleColumns[] = {
     {"Additional Conditions", 200}, {"Play Type", 100}, {"Audio File", 200}, {"Goto Next", 200},
 };
 
-constexpr int ramRows = 128;
-constexpr int ramColumnWidth = 35;
-
-void addRamGrid(wxListCtrl* list) {
-    list->AppendColumn(wxEmptyString, wxLIST_FORMAT_LEFT, ramColumnWidth);
-    for (int c = 0; c < 16; ++c) list->AppendColumn(wxString::Format("%x", c), wxLIST_FORMAT_LEFT, ramColumnWidth);
-    for (int r = 0; r < ramRows; ++r) list->InsertItem(r, wxString::Format("%x", r));
-}
-
 wxString packEditsQuestion(bool graphics, bool audio) {
     const wxString packs = graphics && audio ? "The graphics pack and the audio pack have"
                            : graphics        ? "The graphics pack has"
                                              : "The audio pack has";
     return packs + " changes that are not saved. Save them before going on?";
+}
+
+// The game loop's refresh when a game pauses or steps one frame.
+void refreshRamViewer() {
+    if (gMainFrame) gMainFrame->refreshRamViewer();
 }
 
 // A game's end and a load of the editor data show on the graphics pack editor page.
@@ -96,11 +94,13 @@ void refreshPackEditor() {
 // Only the window's own links: another object's are not the window's to clear.
 void connectWindowLinks() {
     gSessionLinks.serveWindowEvents = serveWindowEvents;
+    gLinks.refreshRamViewer = refreshRamViewer;
     if (gVideo) gVideo->packEditorRefresh = refreshPackEditor;
 }
 
 void disconnectWindowLinks() {
     if (gSessionLinks.serveWindowEvents == serveWindowEvents) gSessionLinks.serveWindowEvents = nullptr;
+    if (gLinks.refreshRamViewer == refreshRamViewer) gLinks.refreshRamViewer = nullptr;
     if (gVideo && gVideo->packEditorRefresh == refreshPackEditor) gVideo->packEditorRefresh = nullptr;
 }
 

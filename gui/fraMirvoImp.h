@@ -57,6 +57,10 @@ public:
     bool saveGraphicsPack();
     bool saveAudioPack();
 
+    // RAM Viewer page: gui/pageRamViewer.cpp. Marks each byte changed since the last
+    // refresh with the value shown before.
+    void refreshRamViewer();
+
     // Graphics Pack Editor page: gui/pageGraphicsPack.cpp; its mapping buttons in
     // gui/tileMapping.cpp and gui/autoGenerate.cpp
     void refreshPackEditor();
@@ -118,7 +122,7 @@ protected:
     void onUseAudioPack(wxCommandEvent& event) override;
 
     // Graphics Pack Editor page; "Batch mapping" in gui/pageBatchMapping.cpp,
-    // "Customize palette" in gui/editorPagesPending.cpp until its dialog comes
+    // "Customize palette" in gui/customizePalette.cpp
     void onLoadPackData(wxCommandEvent& event) override;
     void onSavePackData(wxCommandEvent& event) override;
     void onPackScale(wxCommandEvent& event) override;
@@ -134,7 +138,6 @@ protected:
     void onAutoGenerate(wxCommandEvent& event) override;
     void onBatchMapping(wxCommandEvent& event) override;
     void onMapDarkPalette(wxCommandEvent& event) override;
-    void onCustomizePalette(wxCommandEvent& event) override;
     void onImageClick(wxMouseEvent& event) override;
     void onScreenShotPaint(wxPaintEvent& event) override;
     void onTilePreviewPaint(wxPaintEvent& event) override;
@@ -148,6 +151,9 @@ protected:
     void onAddRule(wxCommandEvent& event) override;
     void onModifyRule(wxCommandEvent& event) override;
     void onDeleteRule(wxCommandEvent& event) override;
+
+    // The palette dialog, opened from the Graphics Pack Editor page: gui/customizePalette.cpp
+    void onCustomizePalette(wxCommandEvent& event) override;
 
 private:
     // Input page: the 24 key choices in member order, and the binding each edits.

@@ -44,7 +44,7 @@ std::string packImagePath(const video& v, size_t image) {
 
 void fraMirvoImp::packEdited() {
     graphicsPackModified = true;
-    if (gGameSession) gVideo->packEdited();
+    gVideo->packEdited();
 }
 
 bool fraMirvoImp::packEditorAllMode() const {

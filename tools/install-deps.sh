@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages mirvo builds and tests with, only when one is missing.
+# Installs the Debian packages mirvo builds and tests with, only when one is missing;
+# packages named as arguments are wanted too (the fuzz build asks for clang).
 set -euo pipefail
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libsdl2-dev libsdl2-mixer-dev
-  libsdl2-image-dev libglew-dev libgtest-dev libgtk-3-dev zlib1g-dev libx11-dev xvfb xauth libgl1-mesa-dri)
+  libsdl2-image-dev libglew-dev libgtest-dev libgtk-3-dev zlib1g-dev libx11-dev xvfb xauth libgl1-mesa-dri
+  "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

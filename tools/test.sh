@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test and runs them: the sanitizer build
 # (AddressSanitizer and UndefinedBehaviorSanitizer), the ThreadSanitizer build of the
-# threaded core tests, and the optimised build of the program and its tools.
+# threaded core tests and the optimised build of the program and its tools; with
+# MIRVO_FUZZ=1 also a short run of each fuzz harness.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -23,3 +24,9 @@ cmake --build "$root/build/tsan" -j"$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$root/build/test" -j"$jobs" --output-on-failure --timeout 600
 ctest --test-dir "$root/build/tsan" -j"$jobs" --output-on-failure --timeout 600
+
+# The fuzz harnesses need a clang build of their own, so they run only when asked; the
+# normal tests above replay their seeds and every input that once failed.
+if [ "${MIRVO_FUZZ:-0}" = 1 ]; then
+  "$root/tools/fuzz.sh"
+fi

@@ -52,3 +52,6 @@ void mapper0::fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& hi
     high = highByte;
     tileId = static_cast<int32_t>(highOffset >> 4);
 }
+
+// The state part is empty; the console memory restored before it holds the mirroring.
+bool mapper0::loadState(stateReader& in) { return in.valid() && headerMirroringKept(); }

@@ -13,6 +13,7 @@ public:
                       uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;
     void fetchTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high,
                    int32_t& tileId, int32_t& chrAddress) override;
+    bool loadState(stateReader& in) override;
 
     // 16 KB ROMs mirror the first bank at $C000, so both windows are 0 then.
     uint32_t prgWindow0 = 0;
@@ -23,4 +24,8 @@ public:
 protected:
     // After any change of the windows: the CPU reads them through the page table.
     void prgWindowsChanged() { setPrgWindows(prgWindow0, prgWindow1); }
+    // These boards keep the header's mirroring: a state that says otherwise is not theirs.
+    bool headerMirroringKept() const {
+        return mirroringIs(cart.verticalMirroring ? mirroring::vertical : mirroring::horizontal);
+    }
 };

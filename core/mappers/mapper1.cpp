@@ -89,6 +89,13 @@ void mapper1::cpuWrite(uint16_t address, uint8_t value) {
     }
 }
 
+// The serial port ignores a write on the cycle after a write, so of a read-modify-write
+// it takes the old value: INC on a ROM byte of $FF is the usual reset. PRG RAM takes both.
+void mapper1::cpuModify(uint16_t address, uint8_t oldValue, uint8_t newValue) {
+    cpuWrite(address, oldValue);
+    if (address < 0x8000) cpuWrite(address, newValue);
+}
+
 uint8_t mapper1::cpuRead(uint16_t address, bool dataRead) {
     if (address >= 0x8000)
         return prgRead(((address & 0x4000) ? prgWindow1 : prgWindow0) + (address & 0x3FFF), dataRead);

@@ -9,6 +9,7 @@ public:
 
     void cpuWrite(uint16_t address, uint8_t value) override;
     uint8_t cpuRead(uint16_t address, bool dataRead) override;
+    void cpuModify(uint16_t address, uint8_t oldValue, uint8_t newValue) override;
     uint8_t ppuRead(uint16_t address) override;
     void fetchPattern(uint16_t address, uint8_t row, bool lowPlane,
                       uint8_t& pattern, int32_t& tileId, int32_t& chrAddress) override;

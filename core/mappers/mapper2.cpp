@@ -21,7 +21,7 @@ void mapper2::saveState(stateWriter& out) { stateFields(out); }
 bool mapper2::loadState(stateReader& in) {
     mapper2 staging(*this);
     staging.stateFields(in);
-    in.check(lastPrgOffsetValid(staging.lastPrgOffset));
+    in.check(lastPrgOffsetValid(staging.lastPrgOffset) && headerMirroringKept());
     if (!in.valid()) return false;
     lastPrgOffset = staging.lastPrgOffset;
     selectBank(staging.bank);

@@ -1,8 +1,6 @@
 #include "core/mappers/mapper3.h"
 
-mapper3::mapper3() {
-    while (bankMask > cart.chrBanks) bankMask >>= 1;
-}
+mapper3::mapper3() : bankMask(static_cast<uint8_t>(bankNumberMask(cart.chrBanks))) {}
 
 // The mask alone leaves counts that are not a power of two out of range;
 // bankOffset keeps the window inside the ROM.
@@ -24,11 +22,11 @@ void mapper3::saveState(stateWriter& out) { stateFields(out); }
 bool mapper3::loadState(stateReader& in) {
     mapper3 staging(*this);
     staging.stateFields(in);
-    in.check(lastPrgOffsetValid(staging.lastPrgOffset));
+    in.check(lastPrgOffsetValid(staging.lastPrgOffset) && headerMirroringKept());
     in.check(windowValid(staging.prgWindow0, 0x4000, prgSize));
     in.check(windowValid(staging.prgWindow1, 0x4000, prgSize));
     if (!in.valid()) return false;
-    bankMask = staging.bankMask;
+    // The mask follows from the cartridge; the file's copy is not used.
     lastPrgOffset = staging.lastPrgOffset;
     prgWindow0 = staging.prgWindow0;
     prgWindow1 = staging.prgWindow1;

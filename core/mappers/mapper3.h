@@ -11,7 +11,7 @@ public:
     bool loadState(stateReader& in) override;
 
     uint8_t chrBank = 0;
-    uint8_t bankMask = 255;
+    uint8_t bankMask;
 
 private:
     void selectChrBank(uint8_t value);

@@ -16,8 +16,7 @@ const uint8_t horizontalMap[4] = {0, 1, 0, 1};
 }  // namespace
 
 mapper4::mapper4()
-    : chrMask(hasChrRam ? 0xFFFF : static_cast<uint16_t>(cart.chrBanks * 8 - 1)),
-      prgMask(static_cast<uint16_t>(cart.prgBanks * 2 - 1)) {
+    : chrMask(hasChrRam ? 0xFFFF : bankNumberMask(cart.chrBanks * 8u)), prgMask(bankNumberMask(cart.prgBanks * 2u)) {
     mirroringFromCartridge();
     updateWindows();
 }

@@ -11,8 +11,8 @@ mapper9::mapper9(uint32_t bankSize, bool exact) : prgBankSize(bankSize), exactLa
 
 void mapper9::setMasks(fields& f) const {
     f.registerMask = 0xF000;
-    f.chrMask = static_cast<uint16_t>(cart.chrBanks * 2 - 1);
-    f.prgMask = static_cast<uint16_t>(prgSize / prgBankSize - 1);
+    f.chrMask = hasChrRam ? 0xFFFF : bankNumberMask(cart.chrBanks * 2u);
+    f.prgMask = bankNumberMask(prgSize / prgBankSize);
 }
 
 // The masks cover the ROM only for power-of-two sizes; bankOffset keeps every

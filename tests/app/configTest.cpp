@@ -9,45 +9,10 @@
 #include "core/globals.h"
 #include "core/input.h"
 #include "tests/app/tempFolder.h"
+#include "tests/support/settingsSnapshot.h"
 #include "video/video.h"
 
 namespace {
-
-// Every field the settings file carries, to compare whole states at once.
-struct settingsSnapshot {
-    int32_t scancodes[24];
-    int32_t screenSizeMode, customWidth, customHeight, captureRate;
-    bool videoUsePack, ignoreEdgeTiles, chrRamMatch, audioUsePack;
-    uint8_t recordMode;
-    std::string gamePath;
-    int32_t settingsVersion;
-
-    static settingsSnapshot take() {
-        settingsSnapshot s{};
-        for (int i = 0; i < 24; ++i) s.scancodes[i] = gInput->bindings[i].scancode;
-        s.screenSizeMode = gVideo->screenSizeMode;
-        s.customWidth = gVideo->customWidth;
-        s.customHeight = gVideo->customHeight;
-        s.captureRate = gVideo->captureRate;
-        s.videoUsePack = gVideo->usePack;
-        s.ignoreEdgeTiles = gVideo->ignoreEdgeTiles;
-        s.chrRamMatch = gVideo->chrRamMatch;
-        s.recordMode = gVideo->recordMode;
-        s.audioUsePack = gAudio->usePack;
-        s.gamePath = gConfig->gamePath;
-        s.settingsVersion = gConfig->settingsVersion;
-        return s;
-    }
-    bool operator==(const settingsSnapshot& o) const {
-        for (int i = 0; i < 24; ++i)
-            if (scancodes[i] != o.scancodes[i]) return false;
-        return screenSizeMode == o.screenSizeMode && customWidth == o.customWidth &&
-               customHeight == o.customHeight && captureRate == o.captureRate &&
-               videoUsePack == o.videoUsePack && ignoreEdgeTiles == o.ignoreEdgeTiles &&
-               chrRamMatch == o.chrRamMatch && recordMode == o.recordMode && audioUsePack == o.audioUsePack &&
-               gamePath == o.gamePath && settingsVersion == o.settingsVersion;
-    }
-};
 
 class configTest : public ::testing::Test {
 protected:
@@ -110,7 +75,10 @@ TEST_F(configTest, settingsLines) {
         {"video:usepack,y", [](settingsSnapshot& s) { s.videoUsePack = false; }},
         {"video:usepack", nullptr},
         {"video:", nullptr},
-        {"video:editrecordtype,258", [](settingsSnapshot& s) { s.recordMode = 2; }},
+        {"video:editrecordtype,2", [](settingsSnapshot& s) { s.recordMode = 2; }},
+        {"video:editrecordtype,258", nullptr},
+        {"video:editrecordtype,3", nullptr},
+        {"video:editrecordtype,-1", nullptr},
         {"video:editrecordtype,x", nullptr},
         {"video:edgetile,N", [](settingsSnapshot& s) { s.ignoreEdgeTiles = true; }},
         {"video:edgetile,Y", nullptr},
@@ -211,6 +179,23 @@ TEST_F(configTest, carriageReturnsBelongToTheLineEnd) {
     EXPECT_EQ(gConfig->gamePath, "/x/y.nes");
     EXPECT_FALSE(gVideo->usePack);
     EXPECT_EQ(gInput->bindings[17].scancode, 42);
+}
+
+// Only the one CR before a line's LF is its line end: a game path that ends in CR
+// keeps it, written with one more CR so that it reads back the same.
+TEST_F(configTest, aGamePathEndingInACarriageReturnReadsBackTheSame) {
+    for (const std::string path : {"/roms/game\r", "/roms/game\r\r", "\r"}) {
+        SCOPED_TRACE(testing::Message() << path.size() << " characters");
+        createConfig();
+        gConfig->gamePath = path;
+        destroyConfig();
+        createConfig();
+        EXPECT_EQ(gConfig->gamePath, path);
+        destroyConfig();
+    }
+    writeWholeFile(settingsFile(), "gamePath:/roms/last\r");  // no LF: the CR is the path's
+    createConfig();
+    EXPECT_EQ(gConfig->gamePath, "/roms/last\r");
 }
 
 TEST_F(configTest, unwritableSettingsFileFailsSilently) {

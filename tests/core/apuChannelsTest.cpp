@@ -123,11 +123,11 @@ TEST_F(apuChannels, sweepChangesPeriodOnlyWhenEnabledWithShiftAndInRange) {
         uint8_t sweepRegister;
         uint16_t period;
         uint16_t afterFirst;   // period after the first half frame (reload with divider 0)
-        uint16_t afterThird;   // divider period 1: applies every second half frame
+        uint16_t afterThird;   // register value 0: applies at every half frame
         uint16_t targetAfter;  // recomputed from the period the sweep left
     } rows[] = {
-        {0x81, 0x100, 0x180, 0x240, 0x360},  // enabled, shift 1, add
-        {0x89, 0x100, 0x07F, 0x03F, 0x01F},  // pulse 1 negated
+        {0x81, 0x100, 0x180, 0x360, 0x510},  // enabled, shift 1, add
+        {0x89, 0x100, 0x07F, 0x01F, 0x00F},  // pulse 1 negated
         {0x01, 0x100, 0x100, 0x100, 0x180},  // disabled
         {0x80, 0x100, 0x100, 0x100, 0x200},  // shift 0
         {0x81, 0x007, 0x007, 0x007, 0x00A},  // period below 8

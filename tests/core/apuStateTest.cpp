@@ -157,6 +157,10 @@ TEST_F(apuState, outOfRangeValuesLeaveTheApuUnchanged) {
         {"pulse period beyond 11 bits", [](auto& d) { d[59] = 0x08; }},
         {"dmc bytes left beyond a sample", [](auto& d) { d[12666] = 0xFF; d[12667] = 0xFF; }},
         {"playing sample at $4015", [](auto& d) { d[298] = 0x15; d[299] = 0x40; }},
+        // A sample that loops or restarts goes back to its start address.
+        {"sample start at $4000", [](auto& d) { d[294] = 0x00; d[295] = 0x40; }},
+        {"sample start below $C000", [](auto& d) { d[294] = 0xC0; d[295] = 0xBF; }},
+        {"sample start off a 64-byte step", [](auto& d) { d[294] = 0x01; d[295] = 0xC0; }},
         {"sample clock NaN", [&](auto& d) { putF64(d, 10568, std::nan("")); }},
         {"sample clock negative", [&](auto& d) { putF64(d, 10568, -1.0); }},
         {"accumulator infinite", [&](auto& d) { putF64(d, 12624 + 32, INFINITY); }},
@@ -172,6 +176,10 @@ TEST_F(apuState, outOfRangeValuesLeaveTheApuUnchanged) {
         EXPECT_FALSE(load(target, bad));
         EXPECT_EQ(save(target), before);
     }
+    std::vector<uint8_t> lastStart = part;  // $4012 = $FF
+    lastStart[294] = 0xC0;
+    lastStart[295] = 0xFF;
+    EXPECT_TRUE(load(target, lastStart));
 }
 
 TEST_F(apuState, tablesAndEchoesAreNotTakenFromTheFile) {
@@ -190,6 +198,7 @@ TEST_F(apuState, tablesAndEchoesAreNotTakenFromTheFile) {
 
 TEST_F(apuState, ringIndexesAreRebuiltFromReadAndCount) {
     apu source;
+    source.reset();
     prepareApuOutput(source);
     for (int i = 0; i < 3000; ++i) {
         source.sampleAccumulators[apuDmcRing] = i % 100;

@@ -125,6 +125,37 @@ TEST_F(cartridgeTest, unsupportedMapperIsLoggedAndFreesEverything) {
     EXPECT_FALSE(loadImage(inesBuilder::forMapper(5, 1, 0)));
 }
 
+// NES 2.0 (byte 7 bits 2-3 = 2) puts mapper bits 8-11 in byte 8: such a number is no
+// board the core has, and its low bits must not pick one.
+TEST_F(cartridgeTest, nes2MapperNumbersAbove255AreUnsupported) {
+    struct row {
+        uint8_t byte7, byte8;
+        bool loads;
+        const char* logged;
+    };
+    const row rows[] = {
+        {0x08, 0x01, false, "Unsupported mapper:257"},  // 1 | 1 << 8
+        {0x48, 0x0F, false, "Unsupported mapper:3905"},
+        {0x08, 0xF0, true, ""},                          // submapper only: mapper 1
+        {0x00, 0x01, true, ""},                          // not NES 2.0: byte 8 unused
+        {0x04, 0x01, true, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "byte 7 " << int(r.byte7) << ", byte 8 " << int(r.byte8));
+        logLines.clear();
+        inesBuilder image(2, 1, 0x10, r.byte7);
+        image.header[8] = r.byte8;
+        EXPECT_EQ(loadImage(image), r.loads);
+        if (r.loads) {
+            EXPECT_EQ(gCartridge->mapperNumber, (r.byte7 & 0xF0) | 1);
+            EXPECT_TRUE(logLines.empty());
+        } else {
+            expectNothingLoaded();
+            EXPECT_EQ(logLines, std::vector<std::string>{r.logged});
+        }
+    }
+}
+
 TEST_F(cartridgeTest, malformedFilesAreRefusedWhole) {
     std::vector<uint8_t> good = inesBuilder(2, 1).bytes();
     std::vector<uint8_t> trainer = inesBuilder(1, 1, 0x04).bytes();
@@ -144,6 +175,7 @@ TEST_F(cartridgeTest, malformedFilesAreRefusedWhole) {
         {"CHR cut short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
         {"trainer cut short", std::vector<uint8_t>(trainer.begin(), trainer.begin() + 300)},
         {"data cut after trainer", std::vector<uint8_t>(trainer.begin(), trainer.end() - 8192 - 1)},
+        {"255 PRG banks promised, 2 given", [&] { auto d = good; d[4] = 255; return d; }()},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cpuTestBench.h"
@@ -250,10 +251,119 @@ TEST_F(cpuInstructions, noOperations) {
         {"absolute NOP 0x0C", {0x0C, 0x00, 0x60}, r, {}, r, {}, 0x8003, 4},
         {"absolute,X NOP 0x1C", {0x1C, 0x00, 0x60}, r, {}, r, {}, 0x8003, 4},
         {"absolute,X NOP 0x1C page crossed", {0x1C, 0xFF, 0x60}, r, {}, r, {}, 0x8003, 5},
-        {"unimplemented 0xA7", {0xA7, 0x10}, r, {}, r, {{0x0010, 0x00}}, 0x8001, 0},
-        {"unimplemented 0x02", {0x02}, r, {}, r, {}, 0x8001, 0},
-        {"unimplemented 0x9C", {0x9C, 0x00, 0x60}, r, {}, r, {{0x6001, 0x00}}, 0x8001, 0},
     });
+}
+
+// The stable undocumented opcodes: each combined opcode in one mode with its flags,
+// the durations of the seven combined modes (no page penalty), and the rest.
+TEST_F(cpuInstructions, undocumentedOpcodes) {
+    runCases({
+        {"SLO zp", {0x07, 0x10}, {0x01, 0, 0, 0x20, sp}, {{0x10, 0x81}}, {0x03, 0, 0, 0x21, sp}, {{0x10, 0x02}},
+         0x8002, 5},
+        {"RLA abs", {0x2F, 0x00, 0x60}, {0xF0, 0, 0, 0x21, sp}, {{0x6000, 0x40}}, {0x80, 0, 0, 0xA0, sp},
+         {{0x6000, 0x81}}, 0x8003, 6},
+        {"SRE zp,X", {0x57, 0x10}, {0xFF, 2, 0, 0x20, sp}, {{0x12, 0x03}}, {0xFE, 2, 0, 0xA1, sp}, {{0x12, 0x01}},
+         0x8002, 6},
+        {"RRA abs,X adds with the carry ROR left", {0x7F, 0x00, 0x60}, {0x10, 1, 0, 0x21, sp}, {{0x6001, 0x81}},
+         {0xD1, 1, 0, 0xA0, sp}, {{0x6001, 0xC0}}, 0x8003, 7},
+        {"DCP abs,Y", {0xDB, 0x00, 0x60}, {0x40, 0, 2, 0x20, sp}, {{0x6002, 0x41}}, {0x40, 0, 2, 0x23, sp},
+         {{0x6002, 0x40}}, 0x8003, 7},
+        {"DCP zp", {0xC7, 0x10}, {0x05, 0, 0, 0x20, sp}, {}, {0x05, 0, 0, 0x20, sp}, {{0x10, 0xFF}}, 0x8002, 5},
+        {"ISC (zp,X)", {0xE3, 0x10}, {0x50, 4, 0, 0x21, sp}, {{0x14, 0x00}, {0x15, 0x60}, {0x6000, 0x0F}},
+         {0x40, 4, 0, 0x21, sp}, {{0x6000, 0x10}}, 0x8002, 8},
+        {"SLO (zp),Y crossing a page", {0x13, 0x10}, {0x00, 0, 1, 0x20, sp}, {{0x10, 0xFF}, {0x11, 0x60}, {0x6100, 0x40}},
+         {0x80, 0, 1, 0xA0, sp}, {{0x6100, 0x80}}, 0x8002, 8},
+        {"SLO abs,X crossing a page", {0x1F, 0xFF, 0x60}, {0x00, 1, 0, 0x20, sp}, {}, {0x00, 1, 0, 0x22, sp}, {},
+         0x8003, 7},
+        {"SLO abs,Y crossing a page", {0x1B, 0xFF, 0x60}, {0x00, 0, 1, 0x20, sp}, {}, {0x00, 0, 1, 0x22, sp}, {},
+         0x8003, 7},
+        {"LAX zp,Y", {0xB7, 0x10}, {0, 0, 3, 0x22, sp}, {{0x13, 0x80}}, {0x80, 0x80, 3, 0xA0, sp}, {}, 0x8002, 4},
+        {"LAX zp", {0xA7, 0x10}, {0, 0, 0, 0x20, sp}, {{0x10, 0x44}}, {0x44, 0x44, 0, 0x20, sp}, {}, 0x8002, 3},
+        {"LAX abs", {0xAF, 0x00, 0x60}, {0, 0, 0, 0x20, sp}, {{0x6000, 0x44}}, {0x44, 0x44, 0, 0x20, sp}, {}, 0x8003, 4},
+        {"LAX abs,Y crossing a page", {0xBF, 0xFF, 0x60}, {9, 9, 1, 0x20, sp}, {}, {0, 0, 1, 0x22, sp}, {}, 0x8003, 5},
+        {"LAX (zp,X)", {0xA3, 0x10}, {0, 2, 0, 0x20, sp}, {{0x12, 0x00}, {0x13, 0x60}, {0x6000, 0x33}},
+         {0x33, 0x33, 0, 0x20, sp}, {}, 0x8002, 6},
+        {"LAX (zp),Y crossing a page", {0xB3, 0x10}, {0, 0, 1, 0x20, sp}, {{0x10, 0xFF}, {0x11, 0x60}, {0x6100, 0x7F}},
+         {0x7F, 0x7F, 1, 0x20, sp}, {}, 0x8002, 6},
+        {"SAX zp", {0x87, 0x10}, {0xF0, 0x3C, 0, 0xA0, sp}, {}, {0xF0, 0x3C, 0, 0xA0, sp}, {{0x10, 0x30}}, 0x8002, 3},
+        {"SAX zp,Y", {0x97, 0x10}, {0xF0, 0x3C, 1, 0x20, sp}, {}, {0xF0, 0x3C, 1, 0x20, sp}, {{0x11, 0x30}}, 0x8002, 4},
+        {"SAX abs", {0x8F, 0x00, 0x60}, {0xF0, 0x3C, 0, 0x20, sp}, {}, {0xF0, 0x3C, 0, 0x20, sp}, {{0x6000, 0x30}},
+         0x8003, 4},
+        {"SAX (zp,X)", {0x83, 0x10}, {0xF0, 0x3C, 0, 0x20, sp}, {{0x4C, 0x00}, {0x4D, 0x60}}, {0xF0, 0x3C, 0, 0x20, sp},
+         {{0x6000, 0x30}}, 0x8002, 6},
+        {"ANC: C = N", {0x0B, 0x80}, {0xFF, 0, 0, 0x20, sp}, {}, {0x80, 0, 0, 0xA1, sp}, {}, 0x8002, 2},
+        {"ANC 0x2B clears C", {0x2B, 0x7F}, {0x81, 0, 0, 0x21, sp}, {}, {0x01, 0, 0, 0x20, sp}, {}, 0x8002, 2},
+        {"ALR", {0x4B, 0x3C}, {0xE7, 0, 0, 0x21, sp}, {}, {0x12, 0, 0, 0x20, sp}, {}, 0x8002, 2},
+        {"ALR to zero with carry", {0x4B, 0x03}, {0x01, 0, 0, 0x20, sp}, {}, {0x00, 0, 0, 0x23, sp}, {}, 0x8002, 2},
+        {"ARR: C from bit 6, V from bits 6 and 5", {0x6B, 0xFF}, {0xC0, 0, 0, 0x21, sp}, {}, {0xE0, 0, 0, 0xA1, sp}, {},
+         0x8002, 2},
+        {"ARR sets V alone", {0x6B, 0xFF}, {0x40, 0, 0, 0x20, sp}, {}, {0x20, 0, 0, 0x60, sp}, {}, 0x8002, 2},
+        {"AXS", {0xCB, 0x10}, {0xF0, 0x5A, 0, 0x20, sp}, {}, {0xF0, 0x40, 0, 0x21, sp}, {}, 0x8002, 2},
+        {"AXS borrows without the carry", {0xCB, 0x60}, {0xF0, 0x5A, 0, 0x21, sp}, {}, {0xF0, 0xF0, 0, 0xA0, sp}, {},
+         0x8002, 2},
+        {"SBC 0xEB as 0xE9", {0xEB, 0xB0}, {0x50, 0, 0, 0x21, sp}, {}, {0xA0, 0, 0, 0xE0, sp}, {}, 0x8002, 2},
+        {"LXA", {0xAB, 0x5A}, {0x0F, 0, 0, 0x22, sp}, {}, {0x5A, 0x5A, 0, 0x20, sp}, {}, 0x8002, 2},
+        {"ANE", {0x8B, 0xFF}, {0x01, 0x0F, 0, 0x20, sp}, {}, {0x0F, 0x0F, 0, 0x20, sp}, {}, 0x8002, 2},
+        {"LAS", {0xBB, 0x00, 0x60}, {0, 0, 0, 0x20, 0xF3}, {{0x6000, 0x5F}}, {0x53, 0x53, 0, 0x20, 0x53}, {}, 0x8003, 4},
+        {"LAS crossing a page", {0xBB, 0xFF, 0x60}, {0, 0, 1, 0x20, 0xF3}, {{0x6100, 0x8F}},
+         {0x83, 0x83, 1, 0xA0, 0x83}, {}, 0x8003, 5},
+        {"SHY: Y AND high byte + 1", {0x9C, 0x00, 0x60}, {0, 1, 0xFF, 0x20, sp}, {}, {0, 1, 0xFF, 0x20, sp},
+         {{0x6001, 0x61}}, 0x8003, 5},
+        {"SHY crossing a page stores at the value's page", {0x9C, 0xFF, 0x60}, {0, 1, 0x70, 0x20, sp}, {},
+         {0, 1, 0x70, 0x20, sp}, {{0x6000, 0x60}, {0x6100, 0x00}}, 0x8003, 5},
+        {"SHX", {0x9E, 0x00, 0x60}, {0, 0xFF, 2, 0x20, sp}, {}, {0, 0xFF, 2, 0x20, sp}, {{0x6002, 0x61}}, 0x8003, 5},
+        {"SHA abs,Y", {0x9F, 0x00, 0x60}, {0xF3, 0x3F, 0, 0x20, sp}, {}, {0xF3, 0x3F, 0, 0x20, sp}, {{0x6000, 0x21}},
+         0x8003, 5},
+        {"SHA (zp),Y", {0x93, 0x10}, {0xFF, 0xFF, 3, 0x20, sp}, {{0x10, 0x00}, {0x11, 0x60}},
+         {0xFF, 0xFF, 3, 0x20, sp}, {{0x6003, 0x61}}, 0x8002, 6},
+        {"SHS sets SP to A AND X", {0x9B, 0x00, 0x60}, {0xF3, 0x3F, 0, 0x20, sp}, {}, {0xF3, 0x3F, 0, 0x20, 0x33},
+         {{0x6000, 0x21}}, 0x8003, 5},
+    });
+}
+
+std::vector<std::string>& loggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A halting opcode stops the CPU where it stands: each later pass takes one cycle and
+// touches no bus, no interrupt is taken, and only a reset starts it again.
+TEST_F(cpuInstructions, haltingOpcodesStopTheCpuUntilAReset) {
+    gLinks.writeLog = [](const std::string& line) { loggedLines().push_back(line); };
+    for (int op : {0x02, 0x12, 0x92, 0xF2}) {
+        SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op);
+        loggedLines().clear();
+        poke(0xFFFC, {0x00, 0x80});
+        c.reset();
+        c.flagI = 0;
+        poke(0x8000, {static_cast<uint8_t>(op), 0xEA});
+        probe->log.clear();
+        EXPECT_EQ(step(), 0u);
+        EXPECT_EQ(c.pc, 0x8000);
+        EXPECT_EQ(c.halted, 1);
+        for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(step(), 1u);
+        EXPECT_EQ(probe->log.size(), 1u) << "only the halting opcode's own fetch";
+        c.nmi();
+        c.irqLine = 1;
+        c.irq();
+        EXPECT_EQ(c.pc, 0x8000);
+        EXPECT_EQ(c.sp, 0xFD);
+        EXPECT_EQ(c.irqLine, 0);
+        EXPECT_EQ(loggedLines(), std::vector<std::string>{"CPU halted at $8000"});
+
+        stateWriter out;
+        c.saveState(out);
+        cpu copy;
+        stateReader in(out.data.data(), out.data.size());
+        ASSERT_TRUE(copy.loadState(in));
+        EXPECT_EQ(copy.halted, 1) << "a state saved while halted loads halted";
+
+        c.reset();
+        EXPECT_EQ(c.halted, 0);
+        poke(0x8000, {0xEA});
+        EXPECT_EQ(step(), 2u);
+        EXPECT_EQ(c.pc, 0x8001);
+    }
 }
 
 struct logCase {
@@ -274,12 +384,22 @@ TEST_F(cpuInstructions, busAccessOrder) {
          {{'r', 0x8000, 0xA1, false}, {'r', 0x8001, 0x10, false}, {'r', 0x6000, 0x01, true}}},
         {"STA abs writes once", {0x8D, 0x10, 0x60}, 0, {},
          {{'r', 0x8000, 0x8D, false}, {'r', 0x8002, 0x60, false}, {'r', 0x8001, 0x10, false}, {'w', 0x6010, 0x11, false}}},
-        {"INC abs reads once, writes once", {0xEE, 0x00, 0x60}, 0, {{0x6000, 0x41}},
+        {"INC abs on the cartridge reads once, writes the old value, then the new", {0xEE, 0x00, 0x60}, 0,
+         {{0x6000, 0x41}},
          {{'r', 0x8000, 0xEE, false}, {'r', 0x8002, 0x60, false}, {'r', 0x8001, 0x00, false},
-          {'r', 0x6000, 0x41, false}, {'w', 0x6000, 0x42, false}}},
+          {'r', 0x6000, 0x41, false}, {'w', 0x6000, 0x41, false}, {'w', 0x6000, 0x42, false}}},
         {"ASL abs,X", {0x1E, 0x00, 0x60}, 1, {{0x6001, 0x81}},
          {{'r', 0x8000, 0x1E, false}, {'r', 0x8002, 0x60, false}, {'r', 0x8001, 0x00, false},
-          {'r', 0x6001, 0x81, false}, {'w', 0x6001, 0x02, false}}},
+          {'r', 0x6001, 0x81, false}, {'w', 0x6001, 0x81, false}, {'w', 0x6001, 0x02, false}}},
+        {"DEC abs on RAM writes once", {0xCE, 0x00, 0x03}, 0, {{0x0300, 0x41}},
+         {{'r', 0x8000, 0xCE, false}, {'r', 0x8002, 0x03, false}, {'r', 0x8001, 0x00, false},
+          {'w', 0x0300, 0x40, false}}},
+        {"ISC abs,Y: the writes of INC, the data read flag clear", {0xFB, 0x00, 0x60}, 0, {{0x6000, 0x0F}},
+         {{'r', 0x8000, 0xFB, false}, {'r', 0x8002, 0x60, false}, {'r', 0x8001, 0x00, false},
+          {'r', 0x6000, 0x0F, false}, {'w', 0x6000, 0x0F, false}, {'w', 0x6000, 0x10, false}}},
+        {"LAX abs is a data read", {0xAF, 0x00, 0x60}, 0, {{0x6000, 0x5A}},
+         {{'r', 0x8000, 0xAF, false}, {'r', 0x8002, 0x60, false}, {'r', 0x8001, 0x00, false},
+          {'r', 0x6000, 0x5A, true}}},
         {"JSR pushes before reading its target", {0x20, 0x00, 0x90}, 0, {},
          {{'r', 0x8000, 0x20, false}, {'w', 0x01FD, 0x80, false}, {'w', 0x01FC, 0x02, false},
           {'r', 0x8002, 0x90, false}, {'r', 0x8001, 0x00, false}}},
@@ -295,7 +415,6 @@ TEST_F(cpuInstructions, busAccessOrder) {
         {"immediate NOP reads nothing", {0x80, 0x05}, 0, {}, {{'r', 0x8000, 0x80, false}}},
         {"branch not taken skips its offset", {0xF0, 0x05}, 0, {}, {{'r', 0x8000, 0xF0, false}}},
         {"branch taken reads its offset", {0xD0, 0x05}, 0, {}, {{'r', 0x8000, 0xD0, false}, {'r', 0x8001, 0x05, false}}},
-        {"unimplemented opcode reads nothing", {0xA7, 0x10}, 0, {}, {{'r', 0x8000, 0xA7, false}}},
         {"one-byte instruction reads nothing more", {0xE8}, 0, {}, {{'r', 0x8000, 0xE8, false}}},
     };
     for (const logCase& t : cases) {
@@ -317,13 +436,15 @@ bool dataReadOpcode(int op) {
             if (op == base + offset) return true;
     for (int ld : {0xA2, 0xA6, 0xB6, 0xAE, 0xBE, 0xA0, 0xA4, 0xB4, 0xAC, 0xBC})  // LDX LDY
         if (op == ld) return true;
+    // LAX; LAS; ANC, ALR, ARR, ANE, LXA and SBC #imm, whose operands end in the accumulator.
+    for (int u : {0xA3, 0xA7, 0xAF, 0xB3, 0xB7, 0xBF, 0xBB, 0x0B, 0x2B, 0x4B, 0x6B, 0x8B, 0xAB, 0xEB})
+        if (op == u) return true;
     return false;
 }
 
-bool unimplemented(int op) {
-    if ((op & 3) == 3) return true;
-    if ((op & 0x0F) == 0x02 && op != 0x82 && op != 0xA2 && op != 0xC2 && op != 0xE2) return true;
-    return op == 0x9C || op == 0x9E;
+// The twelve opcodes that halt the console.
+bool halting(int op) {
+    return (op & 0x0F) == 0x02 && op != 0x82 && op != 0xA2 && op != 0xC2 && op != 0xE2;
 }
 
 // Every opcode with its operand at $6000 (directly or through the pointer at $0000):
@@ -333,6 +454,7 @@ TEST_F(cpuInstructions, dataReadFlagOnlyOnDataOperands) {
         SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op);
         clearMemory();
         setRegisters({0, 0, 0, 0x20, sp});
+        c.halted = c.dmaStall = 0;
         poke(0x0000, {0x00, 0x60});
         poke(0x8000, {static_cast<uint8_t>(op), 0x00, 0x60});
         c.pc = 0x8000;
@@ -344,7 +466,8 @@ TEST_F(cpuInstructions, dataReadFlagOnlyOnDataOperands) {
         bool zeroPageOperand = (op & 0x0C) == 0x04;  // zp, zp,X, zp,Y: RAM, not in the log
         if (dataReadOpcode(op) && !zeroPageOperand) {
             ASSERT_EQ(flagged.size(), 1u);
-            EXPECT_EQ(flagged[0].address, (op & 0x1F) == 0x09 || op == 0xA2 || op == 0xA0 ? 0x8001 : 0x6000);
+            const bool immediate = (op & 0x1F) == 0x09 || (op & 0x1F) == 0x0B || op == 0xA2 || op == 0xA0;
+            EXPECT_EQ(flagged[0].address, immediate ? 0x8001 : 0x6000);
             EXPECT_EQ(flagged[0].kind, 'r');
         } else {
             EXPECT_TRUE(flagged.empty());
@@ -354,7 +477,7 @@ TEST_F(cpuInstructions, dataReadFlagOnlyOnDataOperands) {
 
 // Without penalties each instruction takes its published count: baseCycles
 // except the six entries that differ, and the undocumented NOPs' own counts.
-TEST_F(cpuInstructions, durationsAndUnimplementedSet) {
+TEST_F(cpuInstructions, durationsAndHaltingSet) {
     struct special { int op; uint32_t cycles; };
     const special published[] = {{0x40, 6}, {0x4D, 4}, {0x5D, 4}, {0x6D, 4}, {0x7D, 4}, {0x9D, 5}};
     const special nops[] = {
@@ -363,10 +486,11 @@ TEST_F(cpuInstructions, durationsAndUnimplementedSet) {
         {0xD4, 4}, {0xF4, 4}, {0x0C, 4}, {0x1C, 4}, {0x3C, 4}, {0x5C, 4}, {0x7C, 4}, {0xDC, 4}, {0xFC, 4}};
     for (int op = 0; op < 256; ++op) {
         SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op);
-        bool isUnimplemented = cpu::opcodeHandlers[op] == &cpu::unimplementedOpcode;
-        EXPECT_EQ(isUnimplemented, unimplemented(op));
+        bool halts = cpu::opcodeHandlers[op] == &cpu::halt;
+        EXPECT_EQ(halts, halting(op));
 
-        uint32_t expected = isUnimplemented ? 0 : cpu::baseCycles[op];
+        // A halting opcode's own pass takes no cycle; the passes after it take one each.
+        uint32_t expected = halts ? 0 : cpu::baseCycles[op];
         for (const special& s : published)
             if (s.op == op) expected = s.cycles;
         for (const special& s : nops)
@@ -376,6 +500,7 @@ TEST_F(cpuInstructions, durationsAndUnimplementedSet) {
 
         clearMemory();
         setRegisters({0, 0, 0, 0x20, sp});
+        c.halted = c.dmaStall = 0;
         poke(0x8000, {static_cast<uint8_t>(op), 0x00, 0x60});
         c.pc = 0x8000;
         EXPECT_EQ(step(), expected);

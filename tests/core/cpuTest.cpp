@@ -79,7 +79,7 @@ TEST_F(cpuCore, fetchSetsCatchUpTargetFromBaseCycles) {
     // The published count, the six opcodes that differ from it, and undocumented ones.
     const row rows[] = {
         {0xA9, 2}, {0x00, 7}, {0xEA, 2}, {0x40, 4}, {0x4D, 6}, {0x5D, 0}, {0x6D, 0},
-        {0x7D, 0}, {0x9D, 0}, {0x80, 4}, {0x1A, 0}, {0x1C, 0}, {0xA7, 0},
+        {0x7D, 0}, {0x9D, 0}, {0x80, 4}, {0x1A, 0}, {0x1C, 0}, {0xA7, 3}, {0xDB, 7}, {0x02, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "opcode " << std::hex << int(r.opcode));

@@ -101,6 +101,23 @@ TEST_F(emulationPass, thePpuTargetIsTruncated) {
     EXPECT_EQ(gPpu->dotCounter, 11u);
 }
 
+// The catch-up target is exact for the counts a frame reaches, and the conversion is
+// defined for every count (UndefinedBehaviorSanitizer would stop the largest ones).
+TEST(catchUpTarget, isExactOverAFrameAndDefinedForEveryCount) {
+    struct row {
+        uint32_t cycles;
+        float dotsPerCpuCycle;
+        uint32_t target;
+    };
+    const row rows[] = {
+        {2, 2.75f, 5},
+        {29781, 3.0f, 89343},
+        {1u << 22, 3.0f, 3u << 22},
+        {UINT32_MAX, 3.0f, 0},  // 3 x 2^32 as a float: held by the conversion, wrapped by the target
+    };
+    for (const row& r : rows) EXPECT_EQ(catchUpTarget(r.cycles, r.dotsPerCpuCycle), r.target) << r.cycles;
+}
+
 TEST_F(emulationPass, aDmaStallPassRunsNoInstructionButLetsEveryoneCatchUp) {
     load({0xA9, 0x02, 0x8D, 0x14, 0x40, 0xEA});  // LDA #$02, STA $4014, NOP
     cpuStep();

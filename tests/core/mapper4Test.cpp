@@ -90,8 +90,12 @@ TEST_F(mapper4Test, bankWritesSelectWindows) {
          {4, 1, 30, 31}, {0, 1, 2, 3, 4, 5, 6, 7}},
         {"banks masked by the ROM size", 4, 8, {{0x8000, 6}, {0x8001, 0x2D}, {0x8000, 2}, {0x8001, 0xC5}},
          {5, 1, 6, 7}, {0, 1, 2, 3, 5, 5, 6, 7}},
+        // 6 PRG and 24 CHR banks: masks 7 and 31, then the bank wraps inside the ROM.
         {"non-power-of-two ROM stays inside", 3, 3, {{0x8000, 6}, {0x8001, 0xFF}, {0x8000, 2}, {0x8001, 0xFF}},
-         {5, 1, 4, 5}, {0, 1, 2, 3, 23, 5, 6, 7}},
+         {1, 1, 4, 5}, {0, 1, 2, 3, 7, 5, 6, 7}},
+        {"every bank of a non-power-of-two ROM is reached", 3, 3,
+         {{0x8000, 6}, {0x8001, 5}, {0x8000, 7}, {0x8001, 4}, {0x8000, 2}, {0x8001, 23}, {0x8000, 3}, {0x8001, 17}},
+         {5, 4, 4, 5}, {0, 1, 2, 3, 23, 17, 6, 7}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -95,6 +95,32 @@ TEST_F(mapper9Test, registerWritesSelectWindowsAndMirroring) {
     }
 }
 
+// ROMs of bank counts that are no power of two: a bank number is masked to the next
+// power of two at or above the count, less one, so every bank is reached, and a bank
+// the mask lets through past the ROM wraps inside it.
+TEST_F(mapper9Test, everyBankOfANonPowerOfTwoRomIsReached) {
+    struct row {
+        uint8_t number, prgBanks, chrBanks;  // in 16 KB and 8 KB units
+        int prgBankBlocks;                   // 1 KB blocks per switchable PRG bank
+    };
+    const auto reached = [](int bank, int count) {
+        int mask = 1;
+        while (mask < count) mask <<= 1;
+        return (bank & (mask - 1)) % count;
+    };
+    for (const row& r : {row{9, 6, 6, 8}, row{9, 3, 5, 8}, row{10, 6, 6, 16}, row{10, 5, 3, 16}}) {
+        SCOPED_TRACE(testing::Message() << "mapper " << int(r.number) << ", " << int(r.prgBanks) << " PRG and "
+                                        << int(r.chrBanks) << " CHR banks");
+        load(r.number, r.prgBanks, r.chrBanks);
+        const int prgCount = r.prgBanks * 16 / r.prgBankBlocks, chrCount = r.chrBanks * 2;
+        for (int bank = 0; bank < 16; ++bank) {
+            play({{0xA000, static_cast<uint8_t>(bank)}, {0xB000, static_cast<uint8_t>(bank)}});
+            EXPECT_EQ(prgBlockAt(0x8000), reached(bank, prgCount) * r.prgBankBlocks) << "PRG bank " << bank;
+            EXPECT_EQ(chrBankOf(0), reached(bank, chrCount)) << "CHR bank " << bank;
+        }
+    }
+}
+
 TEST_F(mapper9Test, fixedWindowsStayInsideSmallRoms) {
     // 16 KB of PRG ROM has no third-to-last 8 KB bank.
     load(9, 1, 1);

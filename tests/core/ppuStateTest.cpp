@@ -74,9 +74,9 @@ TEST_F(ppuState, valuesThatWouldIndexOutsideABufferAreRefused) {
         {"a flag of 2", 1, {2}},
         {"dot 341", 5, {0x55, 0x01}},
         {"scanline 262", 7, {0x06, 0x01}},
-        {"address increment 2", 478, {2}},
-        {"sprite height 9", 484, {9}},
         {"fine X 8", 533, {8}},
+        {"t past 15 bits", 534, {0x00, 0x80}},
+        {"v past 15 bits", 536, {0x00, 0x80}},
         {"evaluation OAM index 261", 540, {0x05, 0x01}},
         {"secondary index 33", 542, {33}},
         {"9 sprites found", 544, {9}},
@@ -107,6 +107,33 @@ TEST_F(ppuState, valuesThatWouldIndexOutsideABufferAreRefused) {
     stateReader in(shortPart.data(), shortPart.size());
     ppu target;
     EXPECT_FALSE(target.loadState(in));
+}
+
+// Every field that follows from $2000 and $2001 is derived from them on load: a file's
+// pattern base of $FC00 would send fetches far past the mapper's eight CHR pages.
+TEST_F(ppuState, fieldsThatFollowFromControlAndMaskAreDerived) {
+    p->writeRegister(0, 0x98);  // NMI, background at $1000, 8x8 sprites at $1000
+    std::vector<uint8_t> part = saved(*p);
+    const std::vector<std::pair<int, std::vector<uint8_t>>> patches = {
+        {1, {0}},                     // renderingOn, though the mask shows both layers
+        {477, {3}},                   // baseNametable
+        {478, {2}},                   // addressIncrement
+        {479, {0x00, 0xFC}},          // spritePatternBase
+        {481, {0xFF, 0xFF}},          // bgPatternBase
+        {483, {1}},                   // tallSprites
+        {484, {9}},                   // spriteHeight
+        {485, {0}},                   // nmiEnable
+        {486, {1, 0, 0, 0, 0, 1, 1, 1}},  // the eight mask flags
+    };
+    for (const auto& patch : patches) std::copy(patch.second.begin(), patch.second.end(), part.begin() + patch.first);
+    ppu copy;
+    stateReader in(part.data(), part.size());
+    ASSERT_TRUE(copy.loadState(in));
+    EXPECT_EQ(saved(copy), saved(*p));
+    ppu* original = gPpu;
+    gPpu = &copy;
+    for (int i = 0; i < 2 * 89342; ++i) copy.stepDot();
+    gPpu = original;
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ constexpr const char* noVblRace = "the vertical-blank flag is set at line 240 do
 constexpr const char* nmiEdge = "the NMI request is latched at the dot the vertical blank rises and taken after the "
                                 "instruction whose catch-up raised it; enabling NMI during vertical blank raises none";
 constexpr const char* noSkippedDot = "every frame has 341 x 262 dots: no dot is skipped on odd frames";
-constexpr const char* undocumented = "undocumented opcodes other than the NOPs are one-byte no-ops of no cycles";
 constexpr const char* sequencerStart = "a $4017 write restarts the frame sequencer at -2 whatever the cycle parity, and "
                                        "the APU has run through the instruction's base cycles before the write";
 constexpr const char* dmcModel = "the DMC has no sample buffer: a byte is fetched only at a timer expiry, and a "
@@ -67,17 +66,17 @@ const romRow romRows[] = {
     {"blargg_ppu_tests_2005.09.15b/sprite_ram.nes", 60, judgedBy::byteF0, 1, ""},
     {"blargg_ppu_tests_2005.09.15b/vbl_clear_time.nes", 60, judgedBy::byteF0, 3, noVblRace},
     {"blargg_ppu_tests_2005.09.15b/vram_access.nes", 60, judgedBy::byteF0, 1, ""},
-    {"instr_test-v5/all_instrs.nes", 2500, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/all_instrs.nes", 2500, judgedBy::status, 0, ""},
     {"instr_test-v5/official_only.nes", 2500, judgedBy::status, 0, ""},
     {"instr_test-v5/rom_singles/01-basics.nes", 400, judgedBy::status, 0, ""},
     {"instr_test-v5/rom_singles/02-implied.nes", 400, judgedBy::status, 0, ""},
-    {"instr_test-v5/rom_singles/03-immediate.nes", 400, judgedBy::status, 1, undocumented},
-    {"instr_test-v5/rom_singles/04-zero_page.nes", 400, judgedBy::status, 1, undocumented},
-    {"instr_test-v5/rom_singles/05-zp_xy.nes", 400, judgedBy::status, 1, undocumented},
-    {"instr_test-v5/rom_singles/06-absolute.nes", 400, judgedBy::status, 1, undocumented},
-    {"instr_test-v5/rom_singles/07-abs_xy.nes", 400, judgedBy::status, 1, undocumented},
-    {"instr_test-v5/rom_singles/08-ind_x.nes", 400, judgedBy::status, 1, undocumented},
-    {"instr_test-v5/rom_singles/09-ind_y.nes", 400, judgedBy::status, 1, undocumented},
+    {"instr_test-v5/rom_singles/03-immediate.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/04-zero_page.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/05-zp_xy.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/06-absolute.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/07-abs_xy.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/08-ind_x.nes", 400, judgedBy::status, 0, ""},
+    {"instr_test-v5/rom_singles/09-ind_y.nes", 400, judgedBy::status, 0, ""},
     {"instr_test-v5/rom_singles/10-branches.nes", 400, judgedBy::status, 0, ""},
     {"instr_test-v5/rom_singles/11-stack.nes", 400, judgedBy::status, 0, ""},
     {"instr_test-v5/rom_singles/12-jmp_jsr.nes", 400, judgedBy::status, 0, ""},

@@ -95,6 +95,33 @@ TEST_F(simpleMappersTest, mapper3SwitchesChrThroughMask) {
     }
 }
 
+// A game with 12 CHR banks selects bank 9 for its title: the mask is the next power
+// of two at or above the bank count, less one, and banks past the ROM wrap inside it.
+TEST_F(simpleMappersTest, mapper3ReachesEveryBankOfAnyCount) {
+    for (uint8_t banks = 1; banks <= 16; ++banks) {
+        load(3, 2, banks);
+        for (int value = 0; value < banks; ++value) {
+            gMapper->cpuWrite(0x8000, static_cast<uint8_t>(value | 0x40));
+            ASSERT_EQ(chrBlock(0x0000), value * 8) << banks << " banks, value " << value;
+        }
+    }
+    struct row {
+        uint8_t chrBanks, value;
+        int bank;
+    };
+    const row rows[] = {
+        {12, 9, 9},  {12, 0x0D, 1}, {12, 0x1F, 3}, {12, 0xF5, 5}, {5, 6, 1},
+        {5, 0x0F, 2}, {9, 0x0F, 6},  {16, 0x1F, 15}, {7, 7, 0},    {1, 0xFF, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.chrBanks) << " banks, value " << int(r.value));
+        load(3, 2, r.chrBanks);
+        gMapper->cpuWrite(0x8000, r.value);
+        EXPECT_EQ(chrBlock(0x0000), r.bank * 8);
+        EXPECT_EQ(chrBlock(0x1C00), r.bank * 8 + 7);
+    }
+}
+
 TEST_F(simpleMappersTest, mapper7SelectsThirtyTwoKilobytesAndOneScreen) {
     load(7, 16, 0, 0x01);
     expectMap(0, 0, 0, 0);
@@ -326,6 +353,42 @@ TEST_F(simpleMappersTest, badStatePartsAreRefusedUnchanged) {
         EXPECT_EQ(prgBlock(0xC000), beforeC000);
         EXPECT_EQ(chrBlock(0), beforeChr);
         EXPECT_EQ(gMapper->lastPrgOffset, before8000 * 1024 + 0x10);
+    }
+}
+
+// What follows from the cartridge is never taken from a state: CNROM's bank mask is
+// recomputed, and NROM, UxROM and CNROM, which keep the header's mirroring, refuse a
+// state whose name-table map is another.
+TEST_F(simpleMappersTest, statesCannotChangeWhatTheCartridgeFixes) {
+    load(3, 2, 4);
+    gMapper->cpuWrite(0x8000, 1);
+    stateWriter out;
+    gMapper->saveState(out);
+    std::vector<uint8_t> data = out.data;
+    data[1] = 0;  // the mask
+    load(3, 2, 4);
+    stateReader in(data.data(), data.size());
+    ASSERT_TRUE(gMapper->loadState(in));
+    EXPECT_EQ(chrBlock(0), 8);
+    gMapper->cpuWrite(0x8000, 3);
+    EXPECT_EQ(chrBlock(0), 24);
+
+    const uint8_t vertical[4] = {0, 0, 1, 1}, horizontal[4] = {0, 1, 0, 1}, single[4] = {0, 0, 0, 0};
+    for (uint8_t number : {0, 2, 3}) {
+        for (uint8_t lowFlags : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "mapper " << int(number) << ", flags " << int(lowFlags));
+            load(number, 2, 1, lowFlags);
+            stateWriter part;
+            gMapper->saveState(part);
+            for (const uint8_t* map : {lowFlags ? horizontal : vertical, single}) {
+                std::memcpy(gSysMemory->nametableMap, map, 4);
+                stateReader refused(part.data.data(), part.data.size());
+                EXPECT_FALSE(gMapper->loadState(refused));
+            }
+            std::memcpy(gSysMemory->nametableMap, lowFlags ? vertical : horizontal, 4);
+            stateReader taken(part.data.data(), part.data.size());
+            EXPECT_TRUE(gMapper->loadState(taken));
+        }
     }
 }
 

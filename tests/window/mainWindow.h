@@ -56,6 +56,15 @@ public:
         control->GetEventHandler()->ProcessEvent(event);
     }
 
+    // A press of "Start game" that the event loop dispatches later: during a game, at
+    // the window's next service; from a timer's step, once the step has returned, so
+    // the game runs in that dispatch while the timer keeps ticking.
+    void pressStartLater() {
+        auto* press = new wxCommandEvent(wxEVT_BUTTON, frame->startGameButton->GetId());
+        press->SetEventObject(frame->startGameButton);
+        frame->startGameButton->GetEventHandler()->QueueEvent(press);
+    }
+
     tempFolder folder;
     wxWeakRef<fraMirvoImp> frame;
 };

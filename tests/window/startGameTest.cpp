@@ -48,12 +48,6 @@ public:
         });
         loop.Run();
     }
-    // A press that waits for the window's next service during the game.
-    void pressStartLater() {
-        auto* press = new wxCommandEvent(wxEVT_BUTTON, frame->startGameButton->GetId());
-        press->SetEventObject(frame->startGameButton);
-        frame->startGameButton->GetEventHandler()->QueueEvent(press);
-    }
     // The game's frame at which the window last served a queued call.
     void atNextService(std::function<void()> call) {
         frame->CallAfter([this, call] {
@@ -123,7 +117,9 @@ TEST_F(startGameTest, theWindowIsServedDuringTheGameAndASecondPressEndsIt) {
     EXPECT_TRUE(inGame);
     EXPECT_TRUE(ppuCaughtUp);
     EXPECT_TRUE(apuCaughtUp);
-    EXPECT_GT(servedAtFrame, 3);
+    // Served from the loop at the first service after the frame that queued the call:
+    // the same frame when that frame took longer than the service interval.
+    EXPECT_GE(servedAtFrame, 3);
     EXPECT_EQ(gInput->bindings[0].scancode, newKey);
     EXPECT_TRUE(controlsAsBefore);
     // Every frame increments $6000: the battery file holds the game's PRG RAM.

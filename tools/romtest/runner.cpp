@@ -25,7 +25,8 @@
 namespace {
 
 constexpr size_t maxTextLength = 8192;
-// A CPU that stops advancing (a zero-cycle opcode loop) would never end a frame.
+// Every pass moves the CPU on, so a frame takes some 30,000 passes; the limit keeps a
+// fault that stopped the CPU from hanging the run.
 constexpr uint64_t maxPassesPerFrame = 20000000;
 
 // The core's globals for one run, restored afterwards so a caller's own survive.

@@ -1,0 +1,28 @@
+#pragma once
+// The fuzz harnesses' targets. Each runs one input against the core (or the settings
+// reader) and returns what went wrong, or an empty string; the libFuzzer entry aborts
+// on a problem, and the normal test build replays the inputs that once failed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Bytes as a ROM file: loaded, a few frames through the pass, a state round trip.
+std::string fuzzRomLoader(const uint8_t* data, size_t size);
+// Byte 0 picks one of stateGameCount running games; byte 1 bit 0 clear: the rest is a
+// whole state file; set: records (offset, 2 bytes; length, 1 byte; the bytes) laid over
+// the game's own state.
+std::string fuzzStateLoader(const uint8_t* data, size_t size);
+// Bytes as the settings file: read, write, read again.
+std::string fuzzSettings(const uint8_t* data, size_t size);
+
+constexpr int stateGameCount = 22;
+
+// Seed inputs made from code.
+std::vector<std::vector<uint8_t>> romSeeds();
+std::vector<std::vector<uint8_t>> stateSeeds();
+std::vector<std::vector<uint8_t>> settingsSeeds();
+
+// A folder of this process's own for the files the targets write, removed at exit.
+std::string fuzzScratchFile(const std::string& name);
