@@ -121,8 +121,8 @@ protected:
     void onChrRamNoMatch(wxCommandEvent& event) override;
     void onUseAudioPack(wxCommandEvent& event) override;
 
-    // Graphics Pack Editor page; "Batch mapping" and "Customize palette" in
-    // gui/editorPagesPending.cpp until their dialogs come
+    // Graphics Pack Editor page; "Batch mapping" in gui/pageBatchMapping.cpp,
+    // "Customize palette" in gui/customizePalette.cpp
     void onLoadPackData(wxCommandEvent& event) override;
     void onSavePackData(wxCommandEvent& event) override;
     void onPackScale(wxCommandEvent& event) override;

@@ -3,12 +3,10 @@
 // show backing bitmaps that the page's operations draw; their paint handlers only
 // put them on the screen.
 #include <algorithm>
-#include <filesystem>
 
 #include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 
-#include "app/platform.h"
 #include "app/strings.h"
 #include "core/cartridge.h"
 #include "core/gameSession.h"
@@ -19,6 +17,7 @@
 #include "gui/packEditorFiles.h"
 #include "gui/packEditorLists.h"
 #include "gui/packEdits.h"
+#include "gui/packImageCopy.h"
 #include "video/video.h"
 
 namespace {
@@ -313,27 +312,8 @@ void fraMirvoImp::onImageClick(wxMouseEvent& event) {
 }
 
 void fraMirvoImp::onImageFilePicked(wxFileDirPickerEvent& event) {
-    video& v = *gVideo;
-    // Copies go only into the folder of the pack as loaded for this game.
-    if (!v.packMatchesCartridge()) return;
-    const std::string chosen = toBytes(imageFilePicker->GetPath());
-    const wxImage image = readImageQuietly(chosen);
-    const std::string name = lastPathElement(chosen);
-    if (!image.IsOk() || name.empty()) return;
-    createFolder(v.packFolder);
-
-    // A file of that name that other mappings use is never overwritten: unless it is
-    // the chosen file or holds the same picture, the copy takes a free name.
-    std::string fileName = name;
-    const std::string existing = packFilePath(v.packFolder, name);
-    std::error_code ec;
-    const bool reuse = std::filesystem::exists(existing, ec) &&
-                       (std::filesystem::equivalent(existing, chosen, ec) || sameImage(readImageQuietly(existing), image));
-    if (!reuse) {
-        fileName = freeFileName(v.packFolder, name, [](const std::string&) { return false; });
-        if (!writeImageFile(image, packFilePath(v.packFolder, fileName))) return;
-    }
-    v.addPackImage(fileName);
+    std::string fileName;
+    if (!addPickedPackImage(*gVideo, toBytes(imageFilePicker->GetPath()), fileName)) return;
     packEdited();
     imageChoice->Append(fromBytes(fileName));
     imageChoice->SetSelection(static_cast<int>(imageChoice->GetCount()) - 1);

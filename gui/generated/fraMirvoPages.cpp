@@ -1,46 +1,20 @@
 #include "gui/generated/fraMirvo.h"
 
+#include "gui/generated/controlBoxes.h"
+
 #include <initializer_list>
 
 // The seven pages, each built depth-first in the order its controls are declared.
-// A control gets a border of 5 on all sides, no stretch and no expansion unless its
-// line says otherwise; nested boxes are expanded and have no border.
 
 namespace {
 
-constexpr int border = 5;
-
-void add(wxSizer* box, wxWindow* control, int stretch = 0, int flags = 0) {
-    box->Add(control, stretch, wxALL | flags, border);
-}
-
-wxPanel* newPanel(wxWindow* parent) {
-    return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
-}
-
-wxBoxSizer* addBox(wxSizer* parent, int orientation, int stretch, bool expand = true) {
-    auto* box = new wxBoxSizer(orientation);
-    parent->Add(box, stretch, expand ? wxEXPAND : 0);
-    return box;
-}
-
-wxStaticText* addLabel(wxWindow* page, wxSizer* box, const wxString& text, int stretch = 0) {
-    auto* label = new wxStaticText(page, wxID_ANY, text);
-    add(box, label, stretch);
-    return label;
-}
+using namespace controlBoxes;
 
 wxStaticText* addWrappedLabel(wxWindow* page, wxSizer* box, const wxString& text, int wrapWidth, int stretch = 0) {
     auto* label = new wxStaticText(page, wxID_ANY, text);
     label->Wrap(wrapWidth);
     add(box, label, stretch);
     return label;
-}
-
-wxButton* addButton(wxWindow* page, wxSizer* box, const wxString& text) {
-    auto* button = new wxButton(page, wxID_ANY, text);
-    add(box, button);
-    return button;
 }
 
 wxCheckBox* addCheck(wxWindow* page, wxSizer* box, const wxString& text, bool checked) {
@@ -56,32 +30,6 @@ wxRadioButton* addRadio(wxWindow* page, wxSizer* box, const wxString& text, bool
     if (checked) radio->SetValue(true);
     add(box, radio);
     return radio;
-}
-
-wxTextCtrl* addText(wxWindow* page, wxSizer* box, int width, const wxString& value = wxEmptyString, int stretch = 0) {
-    auto* text = new wxTextCtrl(page, wxID_ANY, value, wxDefaultPosition, wxSize(width, -1));
-    add(box, text, stretch);
-    return text;
-}
-
-wxChoice* addChoice(wxWindow* page, wxSizer* box, int flags = 0) {
-    auto* choice = new wxChoice(page, wxID_ANY);
-    add(box, choice, 0, flags);
-    return choice;
-}
-
-wxFilePickerCtrl* addFilePicker(wxWindow* page, wxSizer* box, const wxString& wildcard, long extraStyle,
-                                int stretch = 0) {
-    auto* picker = new wxFilePickerCtrl(page, wxID_ANY, wxEmptyString, "Select a file", wildcard, wxDefaultPosition,
-                                        wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | extraStyle);
-    add(box, picker, stretch);
-    return picker;
-}
-
-wxPanel* addPanel(wxWindow* page, wxSizer* box, int stretch) {
-    wxPanel* panel = newPanel(page);
-    add(box, panel, stretch, wxEXPAND);
-    return panel;
 }
 
 // GTK draws a spin control no narrower than its entry and both buttons; given a

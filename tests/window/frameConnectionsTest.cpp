@@ -208,18 +208,6 @@ private:
     }
 };
 
-// A child window of a frame: its destructor runs after the frame's own destructor
-// and before the toolkit drops, by itself, what is still connected to the frame.
-class destroyWatch : public wxWindow {
-public:
-    destroyWatch(wxWindow* parent, std::function<void()> check)
-        : wxWindow(parent, wxID_ANY), atDestroy(std::move(check)) {}
-    ~destroyWatch() override { atDestroy(); }
-
-private:
-    std::function<void()> atDestroy;
-};
-
 // Controls taken out of a frame keep none of its connections once the frame's
 // destructor has run.
 TEST_F(frameTest, theDestructorDisconnectsEveryConnection) {

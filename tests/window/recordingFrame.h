@@ -1,7 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/generated/fraMirvo.h"
@@ -96,6 +98,18 @@ inline std::string describe(wxWindow* control) {
     label.Replace("\n", " ");
     return (label + " (" + control->GetClassInfo()->GetClassName() + ")").utf8_string();
 }
+
+// A child window of a frame or dialog: its destructor runs after the window's own
+// destructor and before the toolkit drops, by itself, what is still connected to it.
+class destroyWatch : public wxWindow {
+public:
+    destroyWatch(wxWindow* parent, std::function<void()> check)
+        : wxWindow(parent, wxID_ANY), atDestroy(std::move(check)) {}
+    ~destroyWatch() override { atDestroy(); }
+
+private:
+    std::function<void()> atDestroy;
+};
 
 inline wxSize larger(wxSize a, const wxSize& b) {
     a.IncTo(b);

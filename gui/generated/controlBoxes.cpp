@@ -1,0 +1,58 @@
+#include "gui/generated/controlBoxes.h"
+
+namespace controlBoxes {
+
+void add(wxSizer* box, wxWindow* control, int stretch, int flags) {
+    box->Add(control, stretch, wxALL | flags, border);
+}
+
+wxBoxSizer* addBox(wxSizer* parent, int orientation, int stretch, bool expand) {
+    auto* box = new wxBoxSizer(orientation);
+    parent->Add(box, stretch, expand ? wxEXPAND : 0);
+    return box;
+}
+
+wxPanel* newPanel(wxWindow* parent) {
+    return new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+}
+
+wxPanel* addPanel(wxWindow* parent, wxSizer* box, int stretch) {
+    wxPanel* panel = newPanel(parent);
+    add(box, panel, stretch, wxEXPAND);
+    return panel;
+}
+
+wxStaticText* addLabel(wxWindow* parent, wxSizer* box, const wxString& text, int stretch) {
+    auto* label = new wxStaticText(parent, wxID_ANY, text);
+    add(box, label, stretch);
+    return label;
+}
+
+wxButton* addButton(wxWindow* parent, wxSizer* box, const wxString& text) {
+    auto* button = new wxButton(parent, wxID_ANY, text);
+    add(box, button);
+    return button;
+}
+
+wxTextCtrl* addText(wxWindow* parent, wxSizer* box, int width, const wxString& value, int stretch) {
+    auto* text = new wxTextCtrl(parent, wxID_ANY, value, wxDefaultPosition, wxSize(width, -1));
+    add(box, text, stretch);
+    return text;
+}
+
+wxChoice* addChoice(wxWindow* parent, wxSizer* box, int flags) {
+    auto* choice = new wxChoice(parent, wxID_ANY);
+    add(box, choice, 0, flags);
+    return choice;
+}
+
+wxFilePickerCtrl* addFilePicker(wxWindow* parent, wxSizer* box, const wxString& wildcard, long extraStyle,
+                                int stretch) {
+    auto* picker = new wxFilePickerCtrl(parent, wxID_ANY, wxEmptyString, "Select a file", wildcard,
+                                        wxDefaultPosition, wxDefaultSize,
+                                        wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | extraStyle);
+    add(box, picker, stretch);
+    return picker;
+}
+
+}  // namespace controlBoxes
