@@ -1,28 +1,17 @@
 // "Confirm selection" and "Cancel selection": the selected tiles' mappings in the pack.
 // Both change only the entries they touch; the list is not refilled.
-#include <cmath>
-#include <cstdlib>
 
 #include "app/strings.h"
 #include "gui/fieldText.h"
 #include "gui/fraMirvoImp.h"
 #include "gui/packEditorLists.h"
 #include "gui/packEdits.h"
+#include "video/graphicsPackLines.h"
 #include "video/video.h"
 
 namespace {
 
 constexpr int tileSide = 8;
-
-// The leading decimal number of a field, as strtod reads it; only finite ones.
-bool parseLeadingNumber(const std::string& field, double& value) {
-    const char* start = field.c_str();
-    char* end = nullptr;
-    const double number = std::strtod(start, &end);
-    if (end == start || !std::isfinite(number)) return false;
-    value = number;
-    return true;
-}
 
 }  // namespace
 
@@ -38,8 +27,9 @@ void fraMirvoImp::onConfirmSelection(wxCommandEvent& event) {
     const std::string brightnessField = toBytes(brightnessText->GetValue());
     float brightness = 1.0f;
     if (!brightnessField.empty()) {
-        double percent;
-        if (!parseLeadingNumber(brightnessField, percent)) return;
+        // Never in the user's locale: GTK sets one where "50.5" would read as 50.
+        float percent;
+        if (!parseLeadingFloat(brightnessField, percent)) return;
         brightness = static_cast<float>(percent * 0.01f);
     }
     const std::vector<int> selected = selectedTileEntries();

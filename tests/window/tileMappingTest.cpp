@@ -78,6 +78,8 @@ TEST_F(tileMapping, confirmAndCancelEditTheSelectedTilesMappings) {
         {"a brightness that is no number", 0, "0", "0", "dim", {48, 48}, 0.5f, "24,01,02,03->b.png,48,48,50%"},
         {"no image chosen", -1, "0", "0", "100", {48, 48}, 0.5f, "24,01,02,03->b.png,48,48,50%"},
         {"leading numbers count", 0, "8px", " 24", "75%", {8, 24}, 0.75f, "24,01,02,03->a.png,8,24,75%"},
+        {"a fraction, read as in C whatever the locale", 0, "8", "24", "62.5", {8, 24}, 0.625f,
+         "24,01,02,03->a.png,8,24,62.5%"},
     };
     for (const confirmCase& c : cases) {
         SCOPED_TRACE(c.what);
