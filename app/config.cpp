@@ -3,16 +3,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/log.h"
-#include "app/platform.h"
-#include "app/strings.h"
+#include "base/log.h"
+#include "base/platform.h"
+#include "base/strings.h"
 #include "core/coreLinks.h"
 #include "core/fileWrite.h"
 
 config* gConfig = nullptr;
 
-config::config(const std::string& folder)
-    : programFolder(folder.empty() ? executableFolder() : folder) {
+config::config(const std::string& folder) {
+    programFolder = folder.empty() ? executableFolder() : folder;
     if (!readSettingsFile()) gamePath = programFolder + "/";
     shaderFolder = programFolder + "/shader/";
     logFolder = programFolder + "/log/";
@@ -20,12 +20,14 @@ config::config(const std::string& folder)
     gLinks.gamePath = &gamePath;
     gLinks.programFolder = programFolder;
     gLinks.writeLog = writeLog;
+    gProgramFolders = this;
 }
 
 config::~config() {
     writeSettingsFile();
     if (gLinks.gamePath == &gamePath) gLinks.gamePath = nullptr;
     gLinks.writeLog = nullptr;
+    if (gProgramFolders == this) gProgramFolders = nullptr;
 }
 
 bool config::readSettingsFile() {

@@ -3,19 +3,17 @@
 #include <cstdio>
 #include <string>
 
+#include "base/programFolders.h"
+
 // Program folders and the settings file "mirvo.ini", read once at start-up and
 // written once at exit.
-class config {
+class config : public programFolders {
 public:
     // An empty folder means the folder of the running executable.
     explicit config(const std::string& folder = "");
     ~config();
 
-    std::string programFolder;
     std::string gamePath;
-    std::string shaderFolder;
-    std::string logFolder;
-    std::string logFile;
     int32_t settingsVersion = 0;
 
     bool readSettingsFile();

@@ -1,7 +1,7 @@
 #include "app/sessionOutputs.h"
 
-#include "app/platform.h"
 #include "audio/audio.h"
+#include "base/platform.h"
 #include "core/sessionLinks.h"
 #include "video/video.h"
 

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "app/config.h"
-#include "app/settingsLimits.h"
-#include "app/strings.h"
 #include "audio/audio.h"
+#include "base/settingsLimits.h"
+#include "base/strings.h"
 #include "core/globals.h"
 #include "core/input.h"
 #include "video/video.h"

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/platform.h"
-#include "app/strings.h"
 #include "audio/audio.h"
+#include "base/platform.h"
+#include "base/strings.h"
 #include "core/cartridge.h"
 #include "core/fileWrite.h"
 #include "core/globals.h"

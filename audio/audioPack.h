@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "app/strings.h"
 #include "audio/audioRule.h"
+#include "base/strings.h"
 
 // The "audio.txt" format: "<mp3>" lines name the pack's files, "<music>" lines its rules.
 

@@ -1,6 +1,6 @@
 #include "audio/audioRule.h"
 
-#include "app/strings.h"
+#include "base/strings.h"
 
 namespace {
 

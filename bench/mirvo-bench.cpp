@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchConsole.h"
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/coreScope.h"
 #include "core/cpu.h"
 #include "core/emulation.h"
 #include "core/globals.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     const std::string problem = parseOptions(argc, argv, options);
     if (!problem.empty()) return fail(problem);
 
-    benchConsole console;
+    coreScope console;
     if (!console.load(options.romPath))
         return fail("ROM does not load (missing, not iNES, truncated or unsupported mapper): " + options.romPath);
 

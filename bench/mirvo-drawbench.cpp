@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchConsole.h"
 #include "core/cartridge.h"
+#include "core/coreScope.h"
 #include "core/emulation.h"
 #include "core/globals.h"
 #include "core/input.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const long frames = std::strtol(argv[i + 1], &end, 10);
     if (*end != '\0' || frames < 1) return fail(std::string("bad frame count: ") + argv[i + 1]);
 
-    benchConsole console;
+    coreScope console;
     if (!console.load(romPath)) return fail("ROM does not load: " + romPath);
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL's video: ") + SDL_GetError());

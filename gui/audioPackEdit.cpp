@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/platform.h"
-#include "app/strings.h"
+#include "base/platform.h"
+#include "base/strings.h"
 #include "core/fileWrite.h"
 
 namespace fs = std::filesystem;

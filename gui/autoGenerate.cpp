@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/platform.h"
-#include "app/strings.h"
+#include "base/platform.h"
+#include "base/strings.h"
 #include "core/globals.h"
 #include "gui/fraMirvoImp.h"
 #include "gui/packEditorDrawing.h"

@@ -2,7 +2,7 @@
 
 #include <wx/dcclient.h>
 
-#include "app/strings.h"
+#include "base/strings.h"
 #include "gui/batchMapping.h"
 #include "gui/fieldText.h"
 #include "gui/fraMirvoImp.h"

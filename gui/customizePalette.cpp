@@ -14,8 +14,7 @@ void fraMirvoImp::onCustomizePalette(wxCommandEvent& event) {
     paletteWindow = new paletteDialogImp;
     const int result = paletteWindow->ShowModal();
     if (!std::equal(std::begin(before), std::end(before), std::begin(gVideo->palette))) graphicsPackModified = true;
-    // The page's refresh is the link it gives the video object.
-    if (result != 0 && gVideo->packEditorRefresh) gVideo->packEditorRefresh();
+    if (result != 0) refreshPackEditor();
     paletteWindow->Destroy();
     paletteWindow = nullptr;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/strings.h"
+#include "base/strings.h"
 
 std::string toBytes(const wxString& text) { return text.utf8_string(); }
 

@@ -11,9 +11,8 @@
 #include <wx/imagxpm.h>
 #include <wx/msgdlg.h>
 
-#include "app/config.h"
-#include "app/platform.h"
 #include "audio/audio.h"
+#include "base/platform.h"
 #include "core/apu.h"
 #include "core/coreLinks.h"
 #include "core/gameSession.h"
@@ -112,7 +111,7 @@ fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaul
     fillKeyChoices();
     for (const column& c : ruleColumns) ruleList->AppendColumn(c.heading, wxLIST_FORMAT_LEFT, c.width);
     addRamGrid(ramList);
-    romFilePicker->SetPath(fromBytes(gConfig->gamePath));
+    if (gLinks.gamePath) romFilePicker->SetPath(fromBytes(*gLinks.gamePath));
     showInputSettings();
     showVideoSettings();
     useAudioPackCheck->SetValue(gAudio->usePack);

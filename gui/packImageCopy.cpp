@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/platform.h"
-#include "app/strings.h"
+#include "base/platform.h"
+#include "base/strings.h"
 #include "gui/packEditorFiles.h"
 #include "video/video.h"
 

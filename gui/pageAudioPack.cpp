@@ -1,7 +1,7 @@
 // The Audio Pack Editor page: it edits gAudio's rule and file lists in place, so during
 // a game the rule engine sees every change at its next RAM write.
-#include "app/strings.h"
 #include "audio/audio.h"
+#include "base/strings.h"
 #include "core/cartridge.h"
 #include "core/gameSession.h"
 #include "core/globals.h"

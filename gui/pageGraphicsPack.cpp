@@ -7,7 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 
-#include "app/strings.h"
+#include "base/strings.h"
 #include "core/cartridge.h"
 #include "core/gameSession.h"
 #include "core/globals.h"

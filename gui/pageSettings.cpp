@@ -2,8 +2,8 @@
 // write straight into input, video and audio, also while a game runs.
 #include <SDL.h>
 
-#include "app/settingsLimits.h"
 #include "audio/audio.h"
+#include "base/settingsLimits.h"
 #include "core/cartridge.h"
 #include "core/coreLinks.h"
 #include "core/gameSession.h"

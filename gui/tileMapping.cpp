@@ -1,7 +1,7 @@
 // "Confirm selection" and "Cancel selection": the selected tiles' mappings in the pack.
 // Both change only the entries they touch; the list is not refilled.
 
-#include "app/strings.h"
+#include "base/strings.h"
 #include "gui/fieldText.h"
 #include "gui/fraMirvoImp.h"
 #include "gui/packEditorLists.h"

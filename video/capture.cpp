@@ -13,7 +13,7 @@
 #include <new>
 #include <system_error>
 
-#include "app/platform.h"
+#include "base/platform.h"
 #include "core/coreLinks.h"
 #include "core/fileWrite.h"
 #include "core/globals.h"

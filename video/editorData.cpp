@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/platform.h"
-#include "app/strings.h"
+#include "base/platform.h"
+#include "base/strings.h"
 #include "core/cartridge.h"
 #include "core/fileWrite.h"
 #include "core/globals.h"

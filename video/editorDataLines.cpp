@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "app/strings.h"
+#include "base/strings.h"
 #include "video/palettes.h"
 
 std::string formatSightingLine(int32_t tileId, const tileMapping& sighting, bool chrRam) {

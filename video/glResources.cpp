@@ -5,9 +5,9 @@
 #include <fstream>
 #include <vector>
 
-#include "app/config.h"
-#include "app/log.h"
-#include "app/platform.h"
+#include "base/log.h"
+#include "base/platform.h"
+#include "base/programFolders.h"
 #include "video/video.h"
 
 namespace {
@@ -16,7 +16,9 @@ constexpr int spritePositionBytes = video::spriteVertexCount * 3 * static_cast<i
 constexpr int spriteTexcoordBytes = video::spriteVertexCount * 3 * static_cast<int>(sizeof(float));
 constexpr int bgPositionBytes = video::bgVertexCount * 3 * static_cast<int>(sizeof(int16_t));
 
-std::string shaderFolder() { return gConfig ? gConfig->shaderFolder : executableFolder() + "/shader/"; }
+std::string shaderFolder() {
+    return gProgramFolders ? gProgramFolders->shaderFolder : executableFolder() + "/shader/";
+}
 
 // A shader's or a program's info log as one log entry: at most 255 characters,
 // without the trailing line end.

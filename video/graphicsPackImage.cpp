@@ -1,6 +1,6 @@
 #include <SDL_image.h>
 
-#include "app/strings.h"
+#include "base/strings.h"
 #include "video/video.h"
 
 namespace {

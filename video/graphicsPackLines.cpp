@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/strings.h"
+#include "base/strings.h"
 #include "video/palettes.h"
 
 std::string formatPackNumber(int32_t value) { return std::to_string(value); }

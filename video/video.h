@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/platform.h"
+#include "base/platform.h"
 #include "core/coreLinks.h"
 #include "core/renderer.h"
 #include "video/tileTypes.h"

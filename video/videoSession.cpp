@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "core/cartridge.h"
 #include "core/globals.h"
 #include "core/palette.h"

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "app/config.h"
-#include "app/log.h"
 #include "audio/audio.h"
+#include "base/log.h"
 #include "core/globals.h"
 #include "core/input.h"
 #include "tests/app/tempFolder.h"

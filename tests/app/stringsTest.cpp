@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/strings.h"
+#include "base/strings.h"
 
 namespace {
 

@@ -8,6 +8,13 @@
 #include "core/emulation.h"
 #include "core/globals.h"
 #include "core/ppu.h"
+#include "core/softwarePicture.h"
+
+// The picture every fuzzed game draws into: one, since it is large.
+inline softwarePicture& fuzzPicture() {
+    static softwarePicture shared;
+    return shared;
+}
 
 // One frame of CPU cycles, rounded up.
 constexpr uint64_t cyclesPerFrame = 29781;

@@ -4,11 +4,10 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/coreScope.h"
 #include "core/emulation.h"
 #include "core/gameSession.h"
-#include "core/softwarePicture.h"
 #include "core/sysMemory.h"
-#include "tests/fuzz/coreScope.h"
 #include "tests/fuzz/fuzzPass.h"
 #include "tests/fuzz/fuzzTargets.h"
 #include "tests/support/busyGame.h"
@@ -16,34 +15,6 @@
 namespace {
 
 constexpr int framesPerInput = 2;
-
-// Plays the program around the core for one loaded ROM: no battery file is written.
-class loadedRom {
-public:
-    loadedRom() : memory(std::make_unique<sysMemory>()) {
-        std::memset(memory.get(), 0, sizeof(sysMemory));
-        gSysMemory = memory.get();
-        gCartridge = &cart;
-        gMapper = nullptr;
-        gRenderer = &picture();
-    }
-    ~loadedRom() {
-        if (gCpu) destroyGameObjects();
-        cart.prgRamDirty = false;
-        cart.unload();
-    }
-    loadedRom(const loadedRom&) = delete;
-    loadedRom& operator=(const loadedRom&) = delete;
-
-    cartridge cart;
-
-private:
-    std::unique_ptr<sysMemory> memory;
-    static softwarePicture& picture() {
-        static softwarePicture shared;
-        return shared;
-    }
-};
 
 }  // namespace
 
@@ -54,9 +25,10 @@ std::string fuzzRomLoader(const uint8_t* data, size_t size) {
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     coreScope scope;
-    loadedRom rom;
-    rom.cart.loadRom(path);
-    if (!rom.cart.loaded) return "";
+    gLinks = coreLinks();
+    gRenderer = &fuzzPicture();
+    scope.cart.loadRom(path);
+    if (!scope.cart.loaded) return "";
     createGameObjects();
     resetGameObjects();
     prepareApuOutput(*gApu);

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <memory>
 
+#include "core/coreScope.h"
 #include "tests/fuzz/fuzzTargets.h"
 #include "tests/support/settingsSnapshot.h"
 
@@ -10,16 +11,14 @@ namespace {
 
 // The objects the settings file writes into, made once (the video object is large) and
 // given their defaults again before each reading, and the globals as they were, put
-// back afterwards.
+// back afterwards: the core's by its scope, the program's here.
 class settingsObjects {
 public:
-    settingsObjects()
-        : inputWas(gInput), videoWas(gVideo), audioWas(gAudio), configWas(gConfig), linksWere(gLinks) {}
+    settingsObjects() : videoWas(gVideo), audioWas(gAudio), configWas(gConfig), foldersWere(gProgramFolders) {}
     ~settingsObjects() {
         reader.reset();
-        gLinks = linksWere;
+        gProgramFolders = foldersWere;
         gConfig = configWas;
-        gInput = inputWas;
         gVideo = videoWas;
         gAudio = audioWas;
     }
@@ -49,11 +48,11 @@ private:
         settingsSnapshot defaults = settingsSnapshot::of(*pads, *picture, *sound);
     };
 
-    input* inputWas;
+    coreScope core;
     video* videoWas;
     audio* audioWas;
     config* configWas;
-    coreLinks linksWere;
+    programFolders* foldersWere;
     std::unique_ptr<config> reader;
 };
 

@@ -4,11 +4,10 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/coreScope.h"
 #include "core/gameSession.h"
 #include "core/mapper.h"
-#include "core/softwarePicture.h"
 #include "core/sysMemory.h"
-#include "tests/fuzz/coreScope.h"
 #include "tests/fuzz/fuzzPass.h"
 #include "tests/fuzz/fuzzTargets.h"
 #include "tests/support/busyGame.h"
@@ -21,11 +20,6 @@ constexpr int warmUpFrames = 3;
 // A loaded state is taken at a frame end: the next must come within this many frames.
 constexpr uint64_t framesToNextEnd = 3;
 
-softwarePicture& picture() {
-    static softwarePicture shared;
-    return shared;
-}
-
 // One game of the list, running, with the state it had after its warm-up.
 class runningGame {
 public:
@@ -36,7 +30,7 @@ public:
         gSysMemory = memory.get();
         gCartridge = &cart;
         gMapper = nullptr;
-        gRenderer = &picture();
+        gRenderer = &fuzzPicture();
         cart.loadRom(path);
         createGameObjects();
         resetGameObjects();
@@ -66,7 +60,7 @@ public:
         gCpu = c;
         gPpu = p;
         gApu = a;
-        gRenderer = &picture();
+        gRenderer = &fuzzPicture();
     }
 
     std::vector<uint8_t> baseline;
@@ -101,6 +95,7 @@ void layRecords(std::vector<uint8_t>& state, const uint8_t* p, size_t n) {
 std::string fuzzStateLoader(const uint8_t* data, size_t size) {
     if (size < 2) return "";
     coreScope scope;
+    gLinks = coreLinks();
     runningGame& game = gameAt(data[0] % stateGameCount);
     game.activate();
     if (!restoreGameState(game.baseline.data(), game.baseline.size())) return "the game's own state was refused";
@@ -126,6 +121,7 @@ std::string fuzzStateLoader(const uint8_t* data, size_t size) {
 // are, for the mutations to start from.
 std::vector<std::vector<uint8_t>> stateSeeds() {
     coreScope scope;
+    gLinks = coreLinks();
     std::vector<std::vector<uint8_t>> seeds;
     for (int index = 0; index < stateGameCount; ++index) {
         const std::vector<uint8_t>& state = gameAt(index).baseline;

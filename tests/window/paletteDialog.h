@@ -7,23 +7,16 @@
 #include "tests/window/mainWindow.h"
 #include "video/video.h"
 
-// Calls of the graphics pack editor page's refresh.
-inline int pageRefreshes = 0;
-inline void countPageRefresh() { ++pageRefreshes; }
-
 // "Customize palette" on the real main window; the dialog is driven from inside its
 // modal loop and then closed as its close box does.
 class paletteDialogTest : public mainWindowTest {
 public:
+    // The page's refresh fills the screen choice from the pack-editor data again.
     void SetUp() override {
         mainWindowTest::SetUp();
-        pageRefreshes = 0;
-        gVideo->packEditorRefresh = countPageRefresh;
+        frame->screenShotChoice->Append(staleEntry);
     }
-    void TearDown() override {
-        gVideo->packEditorRefresh = nullptr;
-        mainWindowTest::TearDown();
-    }
+    bool pageRefreshed() const { return frame->screenShotChoice->FindString(staleEntry) == wxNOT_FOUND; }
 
     // Returns once the button's handler has returned.
     void customize(std::function<void(paletteDialogImp&)> drive) {
@@ -56,4 +49,5 @@ public:
     }
 
     wxWeakRef<paletteDialogImp> dialogSeen;
+    static constexpr const char* staleEntry = "shown before the dialog";
 };

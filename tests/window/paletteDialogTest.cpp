@@ -41,7 +41,7 @@ TEST_F(paletteDialogTest, closingWithoutAChangeRefreshesThePageAndLeavesThePackU
         laidOut = true;
     });
     EXPECT_TRUE(laidOut);
-    EXPECT_EQ(pageRefreshes, 1) << "the close box's result is not 0";
+    EXPECT_TRUE(pageRefreshed()) << "the close box's result is not 0";
     EXPECT_FALSE(frame->graphicsPackModified);
     EXPECT_EQ(frame->paletteWindow, nullptr);
     processEvents(2);
@@ -116,7 +116,7 @@ TEST_F(paletteDialogTest, clicksSelectCellsThePickerSetsOneAndAFileSetsThemAll) 
             processEvents(2);
         }
     });
-    EXPECT_EQ(pageRefreshes, 1);
+    EXPECT_TRUE(pageRefreshed());
     EXPECT_TRUE(frame->graphicsPackModified) << "the palette is part of the pack";
     EXPECT_EQ(frame->paletteWindow, nullptr);
 }

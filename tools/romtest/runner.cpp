@@ -10,6 +10,7 @@
 
 #include "core/apu.h"
 #include "core/cartridge.h"
+#include "core/coreScope.h"
 #include "core/emulation.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
@@ -28,48 +29,6 @@ constexpr size_t maxTextLength = 8192;
 // Every pass moves the CPU on, so a frame takes some 30,000 passes; the limit keeps a
 // fault that stopped the CPU from hanging the run.
 constexpr uint64_t maxPassesPerFrame = 20000000;
-
-// The core's globals for one run, restored afterwards so a caller's own survive.
-class runScope {
-public:
-    runScope()
-        : savedCartridge(gCartridge), savedMemory(gSysMemory), savedMapper(gMapper), savedInput(gInput),
-          savedRenderer(gRenderer), savedSession(gGameSession) {
-        std::memset(memory.get(), 0, sizeof(sysMemory));
-        gSysMemory = memory.get();
-        gCartridge = &cart;
-        gMapper = nullptr;
-        gInput = &pads;
-        gGameSession = &session;
-    }
-    ~runScope() {
-        if (gCpu) destroyGameObjects();
-        // No battery file is written: the run leaves nothing next to the ROM.
-        cart.prgRamDirty = false;
-        cart.unload();
-        gCartridge = savedCartridge;
-        gSysMemory = savedMemory;
-        gMapper = savedMapper;
-        gInput = savedInput;
-        gRenderer = savedRenderer;
-        gGameSession = savedSession;
-    }
-    runScope(const runScope&) = delete;
-    runScope& operator=(const runScope&) = delete;
-
-    cartridge cart;
-    input pads;
-    gameSession session;  // its state requests are served by the frame end
-
-private:
-    std::unique_ptr<sysMemory> memory = std::make_unique<sysMemory>();
-    cartridge* savedCartridge;
-    sysMemory* savedMemory;
-    mapper* savedMapper;
-    input* savedInput;
-    renderer* savedRenderer;
-    gameSession* savedSession;
-};
 
 std::string loadFailure(const std::string& path, const cartridge& cart) {
     std::ifstream file(path, std::ios::binary);
@@ -146,18 +105,15 @@ std::string raiseStateRequests(const romOptions& options, uint32_t frame, gameSe
 
 romRun runRom(const romOptions& options, framePictureMaker makeWindow) {
     romRun run;
-    runScope scope;
+    coreScope scope;
     if (options.glVideo && !makeWindow) {
         run.error = "this mirvo-romtest has no OpenGL video (built without the GUI)";
         return run;
     }
-    scope.cart.loadRom(options.romPath);
-    if (!scope.cart.loaded) {
+    if (!scope.load(options.romPath)) {
         run.error = loadFailure(options.romPath, scope.cart);
         return run;
     }
-    // PRG RAM starts as it does with no battery file.
-    std::fill(scope.cart.prgRam.begin(), scope.cart.prgRam.end(), 0);
 
     std::unique_ptr<framePicture> window;
     std::unique_ptr<softwarePicture> picture;
