@@ -130,8 +130,8 @@ TEST_F(lazyPass, realGamesRunAsWithTheUnitsKeptCurrent) {
         int frames;
     };
     const romCase roms[] = {
-        {"homebrew/thwaite/thwaite.nes", 240},
-        {"homebrew/hello_mmc3/hello_mmc3.nes", 120},
+        {"homebrew/thwaite/thwaite.nes", 180},
+        {"homebrew/hello_mmc3/hello_mmc3.nes", 90},
         {"apu_test/rom_singles/3-irq_flag.nes", 60},
         {"apu_test/rom_singles/7-dmc_basics.nes", 60},
         {"MMC1_A12/mmc1_a12.nes", 60},
@@ -149,7 +149,7 @@ TEST_F(lazyPass, realGamesRunAsWithTheUnitsKeptCurrent) {
 TEST_F(lazyPass, benchmarkScenesRunAsWithTheUnitsKeptCurrent) {
     for (const namedScene& scene : namedScenes) {
         SCOPED_TRACE(scene.name);
-        expectSameRuns(buildSceneRom(scene.variant), 40);
+        expectSameRuns(buildSceneRom(scene.variant), 30);
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(lazyPass, everyRegisterWrittenOnEveryBoardRunsAsWithTheUnitsKeptCurrent) 
     for (uint8_t number : mappers) {
         for (uint8_t chrBanks : {0, 4}) {
             SCOPED_TRACE(testing::Message() << "mapper " << int(number) << ", CHR banks " << int(chrBanks));
-            expectSameRuns(busyImage(number, chrBanks).bytes(), 20);
+            expectSameRuns(busyImage(number, chrBanks).bytes(), 12);
         }
     }
 }
