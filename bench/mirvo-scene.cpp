@@ -49,11 +49,13 @@ int writePack(const std::string& romPath) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "pack") == 0) return writePack(argv[2]);
-    if (argc != 3 || (std::strcmp(argv[1], "polling") != 0 && std::strcmp(argv[1], "timed") != 0)) {
-        std::fprintf(stderr, "mirvo-scene: usage: mirvo-scene polling|timed FILE, or mirvo-scene pack ROM\n");
+    sceneVariant variant;
+    if (argc != 3 || !findScene(argv[1], variant)) {
+        std::string names;
+        for (const namedScene& scene : namedScenes) names += (names.empty() ? "" : "|") + std::string(scene.name);
+        std::fprintf(stderr, "mirvo-scene: usage: mirvo-scene %s FILE, or mirvo-scene pack ROM\n", names.c_str());
         return failed;
     }
-    const std::vector<uint8_t> rom = buildSceneRom(std::strcmp(argv[1], "polling") == 0 ? sceneWait::polling
-                                                                                       : sceneWait::timed);
+    const std::vector<uint8_t> rom = buildSceneRom(variant);
     return writeFile(argv[2], rom.data(), rom.size()) ? 0 : failed;
 }

@@ -9,9 +9,10 @@ namespace {
 enum opcode : uint8_t {
     ADC_IMM = 0x69, ADC_ZP = 0x65, AND_IMM = 0x29, BIT_ABS = 0x2C, BNE = 0xD0, BPL = 0x10, BVC = 0x50, BVS = 0x70,
     CLC = 0x18, CLD = 0xD8, CPX_IMM = 0xE0, DEC_ZP = 0xC6, DEX = 0xCA, DEY = 0x88, INC_ABSX = 0xFE,
-    INC_ZP = 0xE6, INX = 0xE8, INY = 0xC8, JMP_ABS = 0x4C, LDA_ABSX = 0xBD, LDA_IMM = 0xA9,
-    LDA_INDY = 0xB1, LDA_ZP = 0xA5, LDX_IMM = 0xA2, LDY_IMM = 0xA0, RTI = 0x40,
-    SEI = 0x78, STA_ABS = 0x8D, STA_ABSX = 0x9D, STA_ZP = 0x85, TXS = 0x9A, TYA = 0x98,
+    INC_ZP = 0xE6, INX = 0xE8, INY = 0xC8, JMP_ABS = 0x4C, LDA_ABS = 0xAD, LDA_ABSX = 0xBD, LDA_IMM = 0xA9,
+    LDA_INDY = 0xB1, LDA_ZP = 0xA5, LDX_IMM = 0xA2, LDY_IMM = 0xA0, LSR_A = 0x4A,
+    ROL_ZP = 0x26, RTI = 0x40, SEI = 0x78, STA_ABS = 0x8D, STA_ABSX = 0x9D, STA_ZP = 0x85, TXS = 0x9A,
+    TYA = 0x98,
 };
 
 // Just enough of an assembler for the scene: labels may be used before they are
@@ -87,7 +88,9 @@ private:
 };
 
 constexpr uint16_t ppuCtrl = 0x2000, ppuMask = 0x2001, ppuStatus = 0x2002, oamAddress = 0x2003,
-                   ppuScroll = 0x2005, ppuAddress = 0x2006, ppuData = 0x2007, oamDma = 0x4014;
+                   ppuScroll = 0x2005, ppuAddress = 0x2006, ppuData = 0x2007, oamDma = 0x4014,
+                   soundRegisters = 0x4000, pulse1Period = 0x4002, soundChannels = 0x4015, padPort1 = 0x4016,
+                   padPort2 = 0x4017;
 constexpr uint8_t scroll = 0x00, pointer = 0x02, pageCount = 0x04, seed = 0x05;
 constexpr uint8_t control = 0x08;  // sprites from $1000, background from $0000
 constexpr uint8_t showAll = 0x1E;  // background and sprites, left columns included
@@ -123,6 +126,11 @@ std::vector<uint8_t> spriteTable() {
     }
     return oam;
 }
+
+// $4000-$400F: both pulses, the triangle and the noise sounding at constant volume,
+// the sweeps off.
+const std::vector<uint8_t> soundValues = {0xBF, 0x08, 0xFD, 0x08, 0x7A, 0x08, 0xA9, 0x09,
+                                          0xFF, 0x00, 0x80, 0x08, 0x3C, 0x00, 0x05, 0x08};
 
 const std::vector<uint8_t> palettes = {0x0F, 0x16, 0x2A, 0x12, 0x0F, 0x21, 0x31, 0x01, 0x0F, 0x27, 0x17, 0x07,
                                        0x0F, 0x19, 0x29, 0x39, 0x0F, 0x30, 0x27, 0x16, 0x0F, 0x11, 0x21, 0x31,
@@ -258,8 +266,71 @@ void writeSplit(assembler& a) {
     a.op(STA_ABS, ppuScroll);
 }
 
-void writeMainLoop(assembler& a, sceneWait wait) {
-    if (wait == sceneWait::polling) {
+// Both pads as a game reads them: the strobe, then eight bits from each port, into
+// this read's two bytes.
+void writePadRead(assembler& a, int read) {
+    a.op(LDA_IMM, uint8_t{1});
+    a.op(STA_ABS, padPort1);
+    a.op(LSR_A);
+    a.op(STA_ABS, padPort1);
+    a.op(LDX_IMM, uint8_t{8});
+    const std::string bits = "padBits" + std::to_string(read);
+    a.label(bits);
+    a.op(LDA_ABS, padPort1);
+    a.op(LSR_A);
+    a.op(ROL_ZP, static_cast<uint8_t>(padBytes + read));
+    a.op(LDA_ABS, padPort2);
+    a.op(LSR_A);
+    a.op(ROL_ZP, static_cast<uint8_t>(padBytes + 3 + read));
+    a.op(DEX);
+    a.branch(BNE, bits);
+}
+
+// Some 79 lines spent, as the idle loop spends its time, mostly in JMPs: the waits cost
+// what the idle time they take would have, so that the variant differs from timed by
+// its reads and writes alone.
+void writeWait(assembler& a, const std::string& name) {
+    constexpr int jumps = 10;
+    a.op(LDX_IMM, uint8_t{0});  // 256 rounds of 35 cycles
+    a.label(name);
+    for (int j = 0; j < jumps; ++j) {
+        const std::string next = name + std::to_string(j);
+        a.op(JMP_ABS, next);  // on to the next instruction
+        a.label(next);
+    }
+    a.op(DEX);
+    a.branch(BNE, name);
+}
+
+// The channels on, then every register of the four tone channels, the first pulse's
+// pitch following the scroll.
+void writeSound(assembler& a) {
+    a.op(LDA_IMM, uint8_t{0x0F});
+    a.op(STA_ABS, soundChannels);
+    a.op(LDX_IMM, uint8_t{15});
+    a.label("sound");
+    a.op(LDA_ABSX, "soundValues");
+    a.op(STA_ABSX, soundRegisters);
+    a.op(DEX);
+    a.branch(BPL, "sound");
+    a.op(LDA_ZP, scroll);
+    a.op(STA_ABS, pulse1Period);
+}
+
+// From the split on: the pads just below it, the sound and the pads again in the middle
+// of the screen, the pads once more near its bottom.
+void writeFrameWork(assembler& a) {
+    writePadRead(a, 0);
+    writeWait(a, "middle");
+    writeSound(a);
+    writePadRead(a, 1);
+    writeWait(a, "bottom");
+    writePadRead(a, 2);
+}
+
+void writeMainLoop(assembler& a, const sceneVariant& variant) {
+    const bool frameWork = variant.padsAndSound;
+    if (variant.wait == sceneWait::polling) {
         a.label("firstVblank");
         a.op(BIT_ABS, ppuStatus);
         a.branch(BPL, "firstVblank");
@@ -272,6 +343,7 @@ void writeMainLoop(assembler& a, sceneWait wait) {
         a.op(BIT_ABS, ppuStatus);
         a.branch(BVC, "hit");
         writeSplit(a);
+        if (frameWork) writeFrameWork(a);
         a.label("vblank");
         a.op(BIT_ABS, ppuStatus);
         a.branch(BPL, "vblank");
@@ -295,20 +367,25 @@ void writeMainLoop(assembler& a, sceneWait wait) {
     a.op(DEX);
     a.branch(BNE, "outer");
     writeSplit(a);
+    if (frameWork) writeFrameWork(a);
     a.op(RTI);
 }
 
 }  // namespace
 
-std::vector<uint8_t> buildSceneRom(sceneWait wait) {
+std::vector<uint8_t> buildSceneRom(const sceneVariant& variant) {
     assembler a(0xC000);
     writeSetUp(a);
-    writeMainLoop(a, wait);
+    writeMainLoop(a, variant);
     a.padTo(0xD000);
     a.label("tiles");
     a.data(tileSet());
     a.label("palettes");
     a.data(palettes);
+    if (variant.padsAndSound) {
+        a.label("soundValues");
+        a.data(soundValues);
+    }
     a.padTo(0xE100);
     a.label("sprites");
     a.data(spriteTable());
@@ -316,10 +393,39 @@ std::vector<uint8_t> buildSceneRom(sceneWait wait) {
     for (const char* vector : {"nmi", "reset", "reset"}) a.word(vector);
     const std::vector<uint8_t> prg = a.code();
 
-    // One 16 KB PRG bank (seen at $8000 and $C000), CHR RAM, vertical mirroring.
-    const uint8_t header[16] = {0x4E, 0x45, 0x53, 0x1A, 1, 0, 0x01};
-    std::vector<uint8_t> rom(16 + prg.size());
+    // One 16 KB PRG bank (seen at $8000 and $C000), vertical mirroring. CHR ROM holds the
+    // tiles in both pattern tables, which the set-up's copy into CHR RAM would have put
+    // there (on these boards its writes change nothing, and it keeps the frames' timing).
+    // The boards stay as they power up: CNROM's bank 0, MMC1's 4 KB banks both 0.
+    constexpr uint8_t mapperNumbers[] = {0, 3, 1};  // by board
+    const bool chrRom = variant.board != sceneBoard::nromChrRam;
+    const uint8_t mapper = mapperNumbers[static_cast<int>(variant.board)];
+    const uint8_t header[16] = {0x4E, 0x45, 0x53, 0x1A, 1, static_cast<uint8_t>(chrRom ? 1 : 0),
+                                static_cast<uint8_t>(mapper << 4 | 0x01)};
+    const std::vector<uint8_t> tiles = tileSet();
+    std::vector<uint8_t> rom(16 + prg.size() + (chrRom ? 2 * tiles.size() : 0));
     std::copy(header, header + 16, rom.begin());
     std::copy(prg.begin(), prg.end(), rom.begin() + 16);
+    if (chrRom)
+        for (size_t table = 0; table < 2; ++table)
+            std::copy(tiles.begin(), tiles.end(), rom.begin() + 16 + prg.size() + table * tiles.size());
     return rom;
+}
+
+const std::vector<namedScene> namedScenes = {
+    {"polling", {sceneWait::polling, sceneBoard::nromChrRam, false}},
+    {"timed", {sceneWait::timed, sceneBoard::nromChrRam, false}},
+    {"pads", {sceneWait::timed, sceneBoard::cnromChrRom, true}},
+    {"timed-cnrom", {sceneWait::timed, sceneBoard::cnromChrRom, false}},
+    {"polling-mmc1", {sceneWait::polling, sceneBoard::mmc1ChrRom, false}},
+    {"timed-mmc1", {sceneWait::timed, sceneBoard::mmc1ChrRom, false}},
+};
+
+bool findScene(const std::string& name, sceneVariant& variant) {
+    for (const namedScene& scene : namedScenes) {
+        if (name != scene.name) continue;
+        variant = scene.variant;
+        return true;
+    }
+    return false;
 }

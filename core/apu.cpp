@@ -165,10 +165,6 @@ void apu::runCycles(uint32_t targetCycles) {
     }
 }
 
-void apu::raiseIrqLine() {
-    if ((frameIrqFlag || dmcIrqFlag) && gCpu && !gCpu->flagI) gCpu->irqLine = 1;
-}
-
 void apu::run(uint32_t targetCycles) {
     runCycles(targetCycles);
     raiseIrqLine();

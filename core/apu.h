@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/cpu.h"
+#include "core/globals.h"
 #include "core/stateIo.h"
 
 struct lengthUnit {
@@ -127,11 +129,11 @@ public:
     // and raises the IRQ line as run does. Register accesses and state work call sync
     // first, which runs up to the last target; the frame end calls sync and then
     // removeCycles, which takes n off both counts.
-    // Inline: the common step is one comparison and the flag test.
+    // Inline: the common step is one comparison and the flag tests.
     void advance(uint32_t target) {
         pendingTarget = target;
         if (target > knownEventCycle) advancePastKnownEvent(target);
-        else if (frameIrqFlag || dmcIrqFlag) raiseIrqLine();
+        else raiseIrqLine();
     }
     void sync();
     void removeCycles(uint32_t n);
@@ -210,7 +212,11 @@ private:
     void storeDueSample();
     void runCycles(uint32_t targetCycles);
     void accumulateSpan(uint32_t stop);
-    void raiseIrqLine();
+    // Inline: a game that never acknowledges the frame interrupt and keeps the I flag
+    // set has a flag up at every step, which then leaves the line as it was.
+    void raiseIrqLine() {
+        if ((frameIrqFlag | dmcIrqFlag) && gCpu && !gCpu->flagI) gCpu->irqLine = 1;
+    }
     void advancePastKnownEvent(uint32_t target);
 };
 

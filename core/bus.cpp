@@ -14,9 +14,9 @@ uint8_t cpuBusRead(uint16_t address, bool dataRead) {
     // The cartridge before the registers: nearly every other read is code or ROM data.
     if (address >= 0x4020) return gMapper ? gMapper->cpuRead(address, dataRead) : 0;
     // The PPU runs behind the CPU until something looks at it; it syncs for its own
-    // register reads.
+    // register reads. The sound unit and the pads hold nothing it draws or reports,
+    // so their reads leave it behind.
     if (address < 0x4000) return gPpu ? gPpu->busRead(address & 7) : 0;
-    if (gPpu) gPpu->sync();
     if (address < 0x4015) return 0;
     if (address == 0x4015) {
         if (!gApu) return 0;
@@ -26,7 +26,9 @@ uint8_t cpuBusRead(uint16_t address, bool dataRead) {
     if (address == 0x4016) return gInput ? gInput->readPort(1) : 0;
     if (address == 0x4017) return gInput ? gInput->readPort(2) : 0;
     // $4018-$401E are PPU indexes 1-7 and $401F the bus-latch index 8.
-    return gPpu ? gPpu->readRegister(static_cast<uint8_t>(address - 0x4017)) : 0;
+    if (!gPpu) return 0;
+    gPpu->sync();
+    return gPpu->readRegister(static_cast<uint8_t>(address - 0x4017));
 }
 
 void cpuBusWrite(uint16_t address, uint8_t value) {
@@ -34,30 +36,31 @@ void cpuBusWrite(uint16_t address, uint8_t value) {
         gSysMemory->ram[address & 0x7FF] = gLinks.onRamWrite ? gLinks.onRamWrite(address, value) : value;
         return;
     }
-    // Registers and bank switches change what the PPU fetches and shows: it first runs
-    // up to the CPU.
-    if (gPpu && (address < 0x4020 || (gMapper && address >= gMapper->registersFrom))) gPpu->sync();
+    // The PPU registers, sprite memory and the bank switches change what the PPU fetches
+    // and shows: it first runs up to the CPU. The sound unit and the pads' strobe change
+    // nothing it sees, so their writes leave it behind.
     if (address < 0x4000) {
-        if (gPpu) gPpu->writeRegister(address & 7, value);
-    } else if (address < 0x4014 || address == 0x4015) {
-        if (gApu) {
-            gApu->sync();
-            gApu->writeRegister(address & 0x1F, value);
-        }
+        if (!gPpu) return;
+        gPpu->sync();
+        gPpu->writeRegister(address & 7, value);
+    } else if (address < 0x4014 || address == 0x4015 || address == 0x4017) {
+        if (!gApu) return;
+        gApu->sync();
+        gApu->writeRegister(address & 0x1F, value);
     } else if (address == 0x4014) {
+        if (gPpu) gPpu->sync();
         oamDma(value);
     } else if (address == 0x4016) {
         if (gInput) gInput->writeStrobe(value);
-    } else if (address == 0x4017) {
-        if (gApu) {
-            gApu->sync();
-            gApu->writeRegister(0x17, value);
-        }
     } else if (address < 0x4020) {
-        if (gPpu) gPpu->writeRegister(static_cast<uint8_t>(address - 0x4017), value);
+        if (!gPpu) return;
+        gPpu->sync();
+        gPpu->writeRegister(static_cast<uint8_t>(address - 0x4017), value);
     } else if (gMapper) {
+        const bool registers = gPpu && address >= gMapper->registersFrom;
+        if (registers) gPpu->sync();
         gMapper->cpuWrite(address, value);
-        if (gPpu && address >= gMapper->registersFrom) gPpu->settle();
+        if (registers) gPpu->settle();
     }
 }
 

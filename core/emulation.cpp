@@ -64,5 +64,3 @@ uint32_t frameEnd() {
     serveStateRequests();
     return removed;
 }
-
-void irqStep() { gCpu->irq(); }

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "core/cpu.h"
+#include "core/globals.h"
+
 // The emulation pass, shared by the game session, the ROM runner and the benchmark so
 // that all of them drive the CPU, PPU, APU and mapper in the same order.
 
@@ -34,4 +37,5 @@ void cpuStep(float dotsPerCpuCycle = 3.0f);
 uint32_t frameEnd();
 
 // The interrupt step of a pass: takes a raised IRQ unless the I flag masks it.
-void irqStep();
+// Inline: it runs every pass, and the line is nearly always low.
+inline void irqStep() { gCpu->irq(); }

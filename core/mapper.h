@@ -123,14 +123,20 @@ protected:
     // inside the ROM). Called whenever the windows change; a class whose reads
     // there are not plain ROM never calls it, so they stay with its cpuRead.
     void setPrgPages(uint32_t page0, uint32_t page1, uint32_t page2, uint32_t page3);
-    // Points the CHR pages at an 8 KB window of CHR ROM (inside the ROM); called
-    // whenever the window changes. CHR RAM keeps no pages.
-    void setChrWindow(uint32_t offset) {
+    // Points the eight CHR pages at these CHR ROM offsets (each page inside the ROM);
+    // called whenever the windows change. CHR RAM keeps no pages.
+    void setChrPages(const uint32_t (&offsets)[8]) {
         if (hasChrRam) return;
-        for (uint32_t p = 0; p < 8; ++p) {
-            chrPages[p] = chr + offset + p * 0x400;
-            chrPageOffsets[p] = offset + p * 0x400;
+        for (int p = 0; p < 8; ++p) {
+            chrPages[p] = chr + offsets[p];
+            chrPageOffsets[p] = offsets[p];
         }
+    }
+    // The same for one 8 KB window.
+    void setChrWindow(uint32_t offset) {
+        uint32_t offsets[8];
+        for (uint32_t p = 0; p < 8; ++p) offsets[p] = offset + p * 0x400;
+        setChrPages(offsets);
     }
     // The same for two 16 KB windows at $8000 and $C000.
     void setPrgWindows(uint32_t window0, uint32_t window1) {

@@ -40,6 +40,14 @@ void mapper1::updateWindows() {
         chrWindow0 = bankOffset(regs.chrBank0, chrBankSize, chrSize);
         chrWindow1 = bankOffset(regs.chrBank1, chrBankSize, chrSize);
     }
+    // The banking follows the registers alone, with nothing done on a fetch: the PPU may
+    // read the pages.
+    uint32_t pages[8];
+    for (uint32_t p = 0; p < 4; ++p) {
+        pages[p] = chrWindow0 + p * 0x400;
+        pages[4 + p] = chrWindow1 + p * 0x400;
+    }
+    setChrPages(pages);
 
     if (regs.prg32kMode) {
         int32_t even = regs.prgBank & 0x0E;

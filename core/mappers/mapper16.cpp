@@ -14,6 +14,8 @@ mapper16::mapper16() : ramBoard(cart.mapperNumber == 153) {
 
 void mapper16::updateWindows() {
     for (int i = 0; i < 8; ++i) state.chrWindows[i] = bankOffset(state.registers[i], 0x400, chrSize);
+    // The IRQ counts CPU cycles, so a fetch does nothing but read: the PPU may read the pages.
+    setChrPages(state.chrWindows);
     if (ramBoard) {
         // Bit 0 of CHR registers 0-3 drives PRG A18 on this board.
         int32_t outer = (state.registers[0] | state.registers[1] | state.registers[2] | state.registers[3]) & 1;

@@ -1,5 +1,5 @@
-// The benchmark's status-bar scene: both variants draw the same frames, split where
-// sprite 0 sits, and the scene program writes the ROM that mirvo-bench runs.
+// The benchmark's status-bar scene: every variant draws the same frames, split where
+// sprite 0 sits, and the scene program writes the ROMs that mirvo-bench runs.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,6 +14,11 @@
 #include <vector>
 
 #include "bench/sceneRom.h"
+#include "core/apu.h"
+#include "core/cartridge.h"
+#include "core/emulation.h"
+#include "core/input.h"
+#include "core/ppu.h"
 #include "tests/support/inesBuilder.h"
 #include "tools/romtest/runner.h"
 
@@ -34,6 +39,17 @@ bool sameRows(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, in
         if (a[i] != b[i]) return false;
     return true;
 }
+
+// A scene run through the emulation pass with both pads plugged in.
+class sceneGame : public coreFixture {
+protected:
+    void TearDown() override {
+        if (gCpu) destroyGameObjects();
+        gInput = nullptr;
+        coreFixture::TearDown();
+    }
+    input pads;
+};
 
 int runProgram(const std::string& command) {
     const int status = std::system(command.c_str());
@@ -56,18 +72,124 @@ TEST(benchScene, pollingAndTimedVariantsDrawTheSameSplitFrames) {
     EXPECT_TRUE(sameRows(early, late, 0, 28));
     EXPECT_FALSE(sameRows(early, late, 29, 29));
     EXPECT_FALSE(sameRows(early, late, 100, 239));
+
+    // On the other boards, and with the pads and the sound, the same frames.
+    for (const namedScene& scene : namedScenes) {
+        SCOPED_TRACE(scene.name);
+        const std::string rom = folder.file(std::string(scene.name) + ".nes");
+        writeFileBytes(rom, buildSceneRom(scene.variant));
+        EXPECT_EQ(pictureAt(rom, 20), early);
+        EXPECT_EQ(pictureAt(rom, 44), late);
+    }
+}
+
+// What each board is: its mapper, and CHR RAM or one 8 KB bank of CHR ROM.
+TEST_F(sceneGame, sceneBoardsAreTheirMappers) {
+    struct row {
+        sceneBoard board;
+        uint8_t mapperNumber, chrBanks;
+    };
+    const row rows[] = {{sceneBoard::nromChrRam, 0, 0}, {sceneBoard::cnromChrRom, 3, 1}, {sceneBoard::mmc1ChrRom, 1, 1}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(int(r.mapperNumber));
+        sceneVariant variant;
+        variant.board = r.board;
+        ASSERT_TRUE(loadBytes(buildSceneRom(variant)));
+        EXPECT_EQ(gCartridge->mapperNumber, r.mapperNumber);
+        EXPECT_EQ(gCartridge->chrBanks, r.chrBanks);
+        EXPECT_EQ(gCartridge->prgBanks, 1);
+    }
+    sceneVariant padsScene;
+    ASSERT_TRUE(findScene("pads", padsScene));
+    EXPECT_EQ(padsScene.wait, sceneWait::timed);
+    EXPECT_EQ(padsScene.board, sceneBoard::cnromChrRom);
+    EXPECT_TRUE(padsScene.padsAndSound);
+}
+
+// The lines on which the scene stores what it reads of the pads, by read (0-2), as the
+// CPU writes the bytes; the PPU runs up to each write to tell.
+std::vector<uint16_t> padReadLines[3];
+uint8_t notePadRead(uint16_t address, uint8_t value) {
+    if (address >= padBytes && address < padBytes + 6) {
+        gPpu->sync();
+        padReadLines[(address - padBytes) % 3].push_back(gPpu->scanline);
+    }
+    return value;
+}
+
+// Each frame the pads variant reads both pads three times, below the split, in the
+// middle of the screen and near its bottom, and writes the sound registers.
+TEST_F(sceneGame, padsVariantReadsBothPadsThreeTimesAFrameAndWritesTheSound) {
+    sceneVariant variant;
+    ASSERT_TRUE(findScene("pads", variant));
+    ASSERT_TRUE(loadBytes(buildSceneRom(variant)));
+    gInput = &pads;
+    gLinks.onRamWrite = notePadRead;
+    createGameObjects();
+    resetGameObjects();
+    // Pad 1 and pad 2 by frame, bit i for binding i (A, B, Select, Start, Up, Down,
+    // Left, Right); the scene stores the bits in reading order, A in bit 7.
+    const uint8_t held[][2] = {{0x81, 0x42}, {0x00, 0xFF}, {0x18, 0x24}, {0xFF, 0x00}};
+    for (int frame = 0; frame < 30; ++frame) {
+        const uint8_t* buttons = held[frame % 4];
+        for (int i = 0; i < 2 * input::padButtons; ++i)
+            pads.bindings[i].pressed = buttons[i / input::padButtons] >> (i % input::padButtons) & 1;
+        for (std::vector<uint16_t>& lines : padReadLines) lines.clear();
+        int passes = 0;
+        do {
+            cpuStep();
+            irqStep();
+            ASSERT_LT(++passes, 100000);
+        } while (!gPpu->frameComplete);
+        frameEnd();
+        if (frame < 10) continue;  // the set-up's frames
+        SCOPED_TRACE(frame);
+        const uint8_t* ram = gSysMemory->ram;
+        for (int pad = 0; pad < 2; ++pad) {
+            uint8_t expected = 0;
+            for (int i = 0; i < input::padButtons; ++i) expected |= (buttons[pad] >> i & 1) << (7 - i);
+            for (int read = 0; read < 3; ++read) EXPECT_EQ(ram[padBytes + 3 * pad + read], expected);
+        }
+        // Eight bits of each pad per read, all on visible lines from the split on.
+        for (int read = 0; read < 3; ++read) {
+            ASSERT_EQ(padReadLines[read].size(), 16u);
+            for (uint16_t line : padReadLines[read]) {
+                EXPECT_GE(line, 28);
+                EXPECT_LT(line, 240);
+            }
+        }
+        EXPECT_LT(padReadLines[0].back(), padReadLines[1].front());
+        EXPECT_LT(padReadLines[1].back(), padReadLines[2].front());
+        EXPECT_GE(padReadLines[1].front(), 90);
+        EXPECT_LE(padReadLines[1].back(), 150);
+        // The four tone channels sound, the first pulse at a pitch that follows the
+        // scroll byte the frame's NMI counted on.
+        gApu->sync();
+        const lengthUnit* channels[] = {&gApu->pulse1Length, &gApu->pulse2Length, &gApu->triangleLength,
+                                        &gApu->noiseLength};
+        for (const lengthUnit* channel : channels) {
+            EXPECT_EQ(channel->enabled, 1);
+            EXPECT_GT(channel->length, 0);
+        }
+        EXPECT_EQ(gApu->pulse1Period & 0xFF, ram[0]);
+    }
 }
 
 TEST(benchScene, sceneProgramWritesTheRomForTheBench) {
     tempFolder folder;
     const std::string bin = MIRVO_BINARY_DIR;
-    for (const char* variant : {"polling", "timed"}) {
-        SCOPED_TRACE(variant);
-        const std::string rom = folder.file(std::string(variant) + ".nes");
-        ASSERT_EQ(runProgram("'" + bin + "/mirvo-scene' " + variant + " '" + rom + "'"), 0);
-        EXPECT_EQ(readFileBytes(rom),
-                  buildSceneRom(std::string(variant) == "polling" ? sceneWait::polling : sceneWait::timed));
+    for (const namedScene& scene : namedScenes) {
+        SCOPED_TRACE(scene.name);
+        const std::string rom = folder.file(std::string(scene.name) + ".nes");
+        ASSERT_EQ(runProgram("'" + bin + "/mirvo-scene' " + scene.name + " '" + rom + "'"), 0);
+        EXPECT_EQ(readFileBytes(rom), buildSceneRom(scene.variant));
         EXPECT_EQ(runProgram("'" + bin + "/mirvo-bench' '" + rom + "' 5 > '" + folder.file("out.txt") + "'"), 0);
+    }
+    // polling and timed are the NROM scenes with CHR RAM, as they always were.
+    for (sceneWait wait : {sceneWait::polling, sceneWait::timed}) {
+        sceneVariant variant;
+        ASSERT_TRUE(findScene(wait == sceneWait::polling ? "polling" : "timed", variant));
+        EXPECT_EQ(buildSceneRom(variant), buildSceneRom(wait));
     }
     const std::string quiet = " 2> '" + folder.file("err.txt") + "'";
     EXPECT_EQ(runProgram("'" + bin + "/mirvo-scene' sideways '" + folder.file("x.nes") + "'" + quiet), 3);

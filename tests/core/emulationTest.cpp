@@ -91,6 +91,44 @@ TEST_F(emulationPass, prgRamWritesLeaveThePpuBehindAndCartridgeRegisterWritesDoN
     EXPECT_EQ(gPpu->dotCounter, 24u);
 }
 
+// The PPU runs up to the CPU only for what it fetches, shows or reports: its registers
+// and their $4018-$401F indexes, sprite memory's DMA and the bank registers. The pads
+// and the sound unit's registers leave it behind; the APU runs for its own registers.
+TEST_F(emulationPass, onlyAccessesThePpuCanSeeSyncIt) {
+    struct row {
+        const char* name;
+        uint8_t opcode;  // LDA or STA absolute (4 base cycles)
+        uint16_t address;
+        bool ppuSynced, apuSynced;
+    };
+    constexpr uint8_t lda = 0xAD, sta = 0x8D;
+    const row rows[] = {
+        {"read $4000", lda, 0x4000, false, false},      {"read $4014", lda, 0x4014, false, false},
+        {"read $4015", lda, 0x4015, false, true},       {"read pad 1", lda, 0x4016, false, false},
+        {"read pad 2", lda, 0x4017, false, false},      {"read $4019 ($2002)", lda, 0x4019, true, false},
+        {"read $401E ($2007)", lda, 0x401E, true, false}, {"read $401F", lda, 0x401F, true, false},
+        {"write $4000", sta, 0x4000, false, true},      {"write $4003", sta, 0x4003, false, true},
+        {"write $4008", sta, 0x4008, false, true},      {"write $400F", sta, 0x400F, false, true},
+        {"write $4010", sta, 0x4010, false, true},      {"write $4013", sta, 0x4013, false, true},
+        {"write $4015", sta, 0x4015, false, true},      {"write pad strobe", sta, 0x4016, false, false},
+        {"write $4017", sta, 0x4017, false, true},      {"write $4014 (OAM DMA)", sta, 0x4014, true, false},
+        {"write $4018 ($2001)", sta, 0x4018, true, false}, {"write $401F", sta, 0x401F, true, false},
+        {"write $2001", sta, 0x2001, true, false},      {"write $6000", sta, 0x6000, false, false},
+        {"write $8000", sta, 0x8000, true, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        load({0xEA, r.opcode, static_cast<uint8_t>(r.address), static_cast<uint8_t>(r.address >> 8)});
+        cpuStep();  // NOP: the APU runs past its first event, the PPU stays at 0
+        ASSERT_EQ(gPpu->dotCounter, 0u);
+        ASSERT_EQ(gApu->cycles, 2u);
+        cpuStep();  // the access, with a target of 6 cycles
+        EXPECT_EQ(gPpu->dotCounter, r.ppuSynced ? 18u : 0u);
+        EXPECT_EQ(gApu->cycles, r.apuSynced ? 6u : 2u);
+        destroyGameObjects();
+    }
+}
+
 TEST_F(emulationPass, thePpuTargetIsTruncated) {
     load({0xEA, 0xEA, 0xEA});
     cpuStep(2.75f);  // 2 cycles: 5.5 dots

@@ -196,11 +196,11 @@ TEST_P(mapperFastPaths, fetchTileEqualsBothPlaneFetches) {
             }
         }
     }
-    // Boards with CHR ROM the pages follow: NROM, CNROM.
+    // CHR ROM is read through the pages on every board whose fetches do nothing but
+    // read; MMC2 and MMC4 latch on them and MMC3 counts them.
     const int number = GetParam().number;
-    if ((number == 0 || number == 3) && !gCartridge->chrRom.empty()) {
-        EXPECT_GT(pageReads, 0);
-    }
+    const bool fetchesAct = number == 4 || number == 9 || number == 10;
+    EXPECT_EQ(pageReads > 0, !gCartridge->chrRom.empty() && !fetchesAct);
 }
 INSTANTIATE_TEST_SUITE_P(everyMapper, mapperFastPaths, ::testing::ValuesIn(boards),
                          [](const ::testing::TestParamInfo<board>& param) {

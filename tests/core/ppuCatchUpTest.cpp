@@ -20,7 +20,7 @@ struct runResult {
     std::vector<uint8_t> secondaryOam;
     std::vector<rendererCall> calls;
     std::vector<uint8_t> reads;
-    size_t readsAhead = 0;  // reads answered with the PPU left behind
+    std::vector<uint8_t> ahead;  // per read, 1 when it was answered with the PPU left behind
 };
 
 bool sameCalls(const std::vector<rendererCall>& a, const std::vector<rendererCall>& b) {
@@ -148,8 +148,7 @@ protected:
         recordingRenderer picture;
         gRenderer = drawn ? &picture : nullptr;
         const uint32_t base = copy.dotCounter;
-        std::vector<uint8_t> reads;
-        size_t ahead = 0;
+        std::vector<uint8_t> reads, ahead;
         for (const access& a : script) {
             const uint32_t at = base + a.at;
             if (stepping) {
@@ -162,7 +161,7 @@ protected:
                 a.load(copy);
             } else if (a.value < 0) {
                 reads.push_back(cpuBusRead(a.address));
-                ahead += copy.dotCounter < at;
+                ahead.push_back(copy.dotCounter < at);
             } else {
                 cpuBusWrite(a.address, static_cast<uint8_t>(a.value));
             }
@@ -175,7 +174,7 @@ protected:
         }
         runResult result = finish(copy, picture);
         result.reads = reads;
-        result.readsAhead = ahead;
+        result.ahead = ahead;
         return result;
     }
 
@@ -318,11 +317,13 @@ TEST_F(ppuCatchUp, statusPollsSeeWhatSingleDotsShow) {
         inesBuilder image;
         bool readAhead;  // its background rows can be read before their fetches
     };
-    // CHR RAM, CHR ROM read through its pages (bank switches at $8000), and a mapper
-    // whose fetches act on it, so that nothing can be read ahead.
+    // CHR RAM, CHR ROM read through its pages in 8, 4 and 1 KB banks (bank switches at
+    // $8000), and a mapper whose fetches act on it, so that nothing can be read ahead.
     const cartridgeCase cartridges[] = {
         {"CHR RAM", inesBuilder(1, 0, 1), true},
         {"mapper 3", inesBuilder::forMapper(3, 1, 2, 1), true},
+        {"mapper 1", inesBuilder::forMapper(1, 2, 2, 1), true},
+        {"mapper 16", inesBuilder::forMapper(16, 2, 2, 1), true},
         {"mapper 4", inesBuilder::forMapper(4, 2, 2, 1), false},
     };
     for (const cartridgeCase& cart : cartridges) {
@@ -379,7 +380,13 @@ TEST_F(ppuCatchUp, statusPollsSeeWhatSingleDotsShow) {
                 const runResult lazy = runScript(start, scripts[k].accesses, false);
                 expectSameRuns(lazy, reference);
                 if (cart.readAhead && scripts[k].pollsAhead) {
-                    EXPECT_GT(lazy.readsAhead, lazy.reads.size() / 2);
+                    EXPECT_GT(static_cast<size_t>(std::count(lazy.ahead.begin(), lazy.ahead.end(), 1)), lazy.reads.size() / 2);
+                }
+                // On sprite 0's first line, where the forecast reads the background
+                // under it ahead of its fetches, so do the reads at every dot.
+                if (cart.readAhead && k == 0) {
+                    const auto line = lazy.ahead.begin() + offsetOf(scene.spriteLine, 0);  // read i at dot i + 1
+                    EXPECT_GT(std::count(line, line + 340, 1), 300);
                 }
             }
             if (busy) {
