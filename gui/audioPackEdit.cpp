@@ -60,6 +60,17 @@ std::array<std::string, ruleColumnCount> ruleCells(const audioRule& rule, const 
     return cells;
 }
 
+std::vector<audioRule> fixedTextRules() {
+    std::vector<audioRule> rules;
+    for (size_t type = 0; type < std::size(playTypeCells); ++type) {
+        audioRule rule;
+        rule.playType = static_cast<uint8_t>(type);
+        rule.fileIndex = type % 2 == 0 ? fileNoChange : fileSilence;
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
 bool ruleFromFields(const ruleFields& fields, audioRule& rule, std::string& reason) {
     int32_t address = 0, value = 0, replacement = 0;
     if (fields.address.empty()) {

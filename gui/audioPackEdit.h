@@ -16,6 +16,10 @@ constexpr int fileItemOffset = 2;
 // The texts of a rule's row in the rule list, column by column.
 std::array<std::string, ruleColumnCount> ruleCells(const audioRule& rule, const std::vector<std::string>& audioFiles);
 
+// Rules whose cells hold the rule list's fixed texts: every play type and both file
+// markers. The list's columns are made no narrower than they need.
+std::vector<audioRule> fixedTextRules();
+
 // What the rule controls hold, as typed.
 struct ruleFields {
     int32_t priority = 0;       // the priority box, 0 to 10,000

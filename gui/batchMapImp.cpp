@@ -43,6 +43,8 @@ batchMapImp::batchMapImp()
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     for (const packImage& image : gVideo->packImages) sourceImageChoice->Append(fromBytes(image.fileName));
     for (const packImage& image : gVideo->packImages) targetImageChoice->Append(fromBytes(image.fileName));
+    fitToControls();
+    Centre(wxBOTH);
 }
 
 int batchMapImp::tileSide() const { return 8 * gVideo->packScale; }
@@ -102,6 +104,7 @@ void batchMapImp::onTargetFilePicked(wxFileDirPickerEvent& event) {
     packEdited();
     targetImageChoice->Append(fromBytes(name));
     targetImageChoice->SetSelection(static_cast<int>(targetImageChoice->GetCount()) - 1);
+    fitToControls();
     refreshTargetPanel();
 }
 

@@ -63,16 +63,6 @@ void registerImageHandlers() {
     addImageHandler<wxXPMHandler>(wxBITMAP_TYPE_XPM);
 }
 
-struct column {
-    const char* heading;
-    int width;
-};
-
-constexpr column ruleColumns[] = {
-    {"Priority", 50},   {"RAM Address", 80}, {"Check Value", 80}, {"Replace Value", 80},
-    {"Additional Conditions", 200}, {"Play Type", 100}, {"Audio File", 200}, {"Goto Next", 200},
-};
-
 wxString packEditsQuestion(bool graphics, bool audio) {
     const wxString packs = graphics && audio ? "The graphics pack and the audio pack have"
                            : graphics        ? "The graphics pack has"
@@ -109,27 +99,37 @@ fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaul
     registerImageHandlers();
     for (int i = 0; i < scancodeCount; ++i) scancodeValues[i] = i;
     fillKeyChoices();
-    for (const column& c : ruleColumns) ruleList->AppendColumn(c.heading, wxLIST_FORMAT_LEFT, c.width);
+    addRuleColumns();
     addRamGrid(ramList);
     if (gLinks.gamePath) romFilePicker->SetPath(fromBytes(*gLinks.gamePath));
     showInputSettings();
     showVideoSettings();
     useAudioPackCheck->SetValue(gAudio->usePack);
+    enableRuleButtons();
+    // The lists and choices filled above may need more room than the empty ones did.
+    fitToPages();
+    Centre(wxBOTH);
 
     Bind(wxEVT_CLOSE_WINDOW, &fraMirvoImp::onClose, this);
     connectWindowLinks();
 }
 
 fraMirvoImp::~fraMirvoImp() {
+    ruleList->Unbind(wxEVT_SIZE, &fraMirvoImp::onRuleListSize, this);
     if (gGameSession) gGameSession->running = false;
     disconnectWindowLinks();
     if (gMainFrame == this) gMainFrame = nullptr;
 }
 
-// The game's loop runs inside "Start game" further down this stack: freeing the window
-// now would pull it from under the loop. The game ends first; the handler closes the
-// window once the loop has returned.
+// Closing drops both packs as a start or a load does, so it asks first; a close that
+// cannot be refused only ends. The game's loop runs inside "Start game" further down
+// this stack: freeing the window now would pull it from under the loop. The game ends
+// first; the handler closes the window once the loop has returned.
 void fraMirvoImp::onClose(wxCloseEvent& event) {
+    if (event.CanVeto() && !settlePackEdits()) {
+        event.Veto();
+        return;
+    }
     if (!gGameSession) {
         event.Skip();
         return;
@@ -137,6 +137,11 @@ void fraMirvoImp::onClose(wxCloseEvent& event) {
     gGameSession->running = false;
     closeAfterGame = true;
     if (event.CanVeto()) event.Veto();
+}
+
+void fraMirvoImp::relayoutPage(wxWindow* page) {
+    fitToPages();
+    page->Layout();
 }
 
 std::string fraMirvoImp::pickedRomPath() const { return absolutePath(toBytes(romFilePicker->GetPath())); }

@@ -49,6 +49,9 @@ public:
     void insertRuleFromControls();
 
     // Shared by the pages
+    // A page whose controls took new sizes (a choice filled): laid out again, and the
+    // frame grows when the page no longer fits it.
+    void relayoutPage(wxWindow* page);
     // The General page's ROM path as bytes, made absolute.
     std::string pickedRomPath() const;
     // With pack edits not saved, asks whether to save them, drop them or cancel; true
@@ -164,6 +167,14 @@ private:
     void copyCustomSize(const wxTextCtrl* field, int32_t& size);
     // Audio Pack Editor page: an edit of the lists, and the reason an action was refused.
     void markAudioPackEdited();
+    void enableRuleButtons();
+    void dropSelectedRule();
+    // The rule list's columns share its width, none narrower than its heading or the
+    // fixed texts it shows.
+    void addRuleColumns();
+    void fitRuleColumns();
+    void onRuleListSize(wxSizeEvent& event);
+    std::vector<int> ruleColumnLeast;  // the columns' least widths, as the list measured them
     void showRuleMessage(const std::string& message);
 
     void onClose(wxCloseEvent& event);

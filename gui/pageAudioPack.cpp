@@ -1,15 +1,28 @@
 // The Audio Pack Editor page: it edits gAudio's rule and file lists in place, so during
 // a game the rule engine sees every change at its next RAM write.
+#include <numeric>
+
 #include "audio/audio.h"
 #include "base/strings.h"
 #include "core/cartridge.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
 #include "gui/audioPackEdit.h"
+#include "gui/columnWidths.h"
 #include "gui/fieldText.h"
 #include "gui/fraMirvoImp.h"
 
 namespace {
+
+struct ruleColumn {
+    const char* heading;
+    int share;  // of the width the columns leave: the two of free text grow
+};
+
+constexpr ruleColumn ruleColumns[ruleColumnCount] = {
+    {"Priority", 0},  {"RAM Address", 0}, {"Check Value", 0}, {"Replace Value", 0}, {"Additional Conditions", 1},
+    {"Play Type", 0}, {"Audio File", 1},  {"Goto Next", 0},
+};
 
 bool ruleSelected(int selected) {
     return selected >= 0 && static_cast<size_t>(selected) < gAudio->rules.size();
@@ -31,6 +44,35 @@ int16_t removeRuleAndRow(wxListCtrl* list, int selected) {
 
 }  // namespace
 
+void fraMirvoImp::addRuleColumns() {
+    for (const ruleColumn& c : ruleColumns) ruleList->AppendColumn(c.heading, wxLIST_FORMAT_LEFT);
+    std::vector<std::vector<wxString>> rows;
+    for (const audioRule& rule : fixedTextRules()) {
+        rows.emplace_back();
+        for (const std::string& cell : ruleCells(rule, {})) rows.back().push_back(fromBytes(cell));
+    }
+    ruleColumnLeast = measureColumns(ruleList, rows);
+    // At the frame's minimum every column fits.
+    wxSize least = ruleList->GetMinSize();
+    least.IncTo(wxSize(std::accumulate(ruleColumnLeast.begin(), ruleColumnLeast.end(), 0), -1));
+    ruleList->SetMinSize(least);
+    ruleList->Bind(wxEVT_SIZE, &fraMirvoImp::onRuleListSize, this);
+}
+
+void fraMirvoImp::fitRuleColumns() {
+    std::vector<int> shares;
+    for (const ruleColumn& c : ruleColumns) shares.push_back(c.share);
+    const std::vector<int> widths = fitColumnWidths(ruleColumnLeast, shares, ruleList->GetClientSize().x);
+    for (size_t c = 0; c < widths.size(); ++c)
+        if (ruleList->GetColumnWidth(static_cast<int>(c)) != widths[c])
+            ruleList->SetColumnWidth(static_cast<int>(c), widths[c]);
+}
+
+void fraMirvoImp::onRuleListSize(wxSizeEvent& event) {
+    fitRuleColumns();
+    event.Skip();
+}
+
 void fraMirvoImp::refreshRuleList() {
     ruleList->DeleteAllItems();
     for (size_t i = 0; i < gAudio->rules.size(); ++i) {
@@ -45,7 +87,8 @@ void fraMirvoImp::refreshRuleList() {
     for (const std::string& name : gAudio->audioFiles) audioFileChoice->Append(fromBytes(name));
     audioFileChoice->SetSelection(wxNOT_FOUND);
     // The choice is as wide as its longest file name.
-    audioPackPage->Layout();
+    relayoutPage(audioPackPage);
+    enableRuleButtons();
     if (!ruleSelected(selectedRule)) return;
     // Shown as selected too, so the row "Modify" and "Delete" act on is the one marked.
     ruleList->SetItemState(selectedRule, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
@@ -82,6 +125,26 @@ void fraMirvoImp::insertRuleFromControls() {
     refreshRuleList();
 }
 
+// "Modify" and "Delete" act on the selected rule: without one they cannot be pressed.
+void fraMirvoImp::enableRuleButtons() {
+    const bool selected = ruleSelected(selectedRule);
+    modifyRuleButton->Enable(selected);
+    deleteRuleButton->Enable(selected);
+}
+
+// The lists were replaced: the selection named a rule of the old ones, and the
+// controls showed that rule.
+void fraMirvoImp::dropSelectedRule() {
+    selectedRule = -1;
+    ramAddressText->ChangeValue(wxEmptyString);
+    valueText->ChangeValue(wxEmptyString);
+    replaceValueText->ChangeValue(wxEmptyString);
+    conditionsText->ChangeValue(wxEmptyString);
+    playTypeRadioBox->SetSelection(0);
+    continueScanCheck->SetValue(false);
+    refreshRuleList();
+}
+
 void fraMirvoImp::markAudioPackEdited() {
     audioPackModified = true;
     // The lists now belong to the loaded game, whose start keeps them.
@@ -91,7 +154,7 @@ void fraMirvoImp::markAudioPackEdited() {
 
 void fraMirvoImp::showRuleMessage(const std::string& message) {
     ruleMessageLabel->SetLabel(fromBytes(message));
-    audioPackPage->Layout();
+    relayoutPage(audioPackPage);
 }
 
 void fraMirvoImp::onLoadAudioPack(wxCommandEvent& event) {
@@ -103,10 +166,8 @@ void fraMirvoImp::onLoadAudioPack(wxCommandEvent& event) {
     gCartridge->loadRom(pickedRomPath());
     gAudio->loadPack();
     audioPackModified = false;
-    // The selection named a rule of the lists just replaced.
-    selectedRule = -1;
     showRuleMessage("");
-    refreshRuleList();
+    dropSelectedRule();
 }
 
 void fraMirvoImp::onSaveAudioPack(wxCommandEvent& event) {
@@ -117,6 +178,7 @@ void fraMirvoImp::onSaveAudioPack(wxCommandEvent& event) {
 
 void fraMirvoImp::onRuleSelected(wxListEvent& event) {
     selectedRule = static_cast<int16_t>(event.GetIndex());
+    enableRuleButtons();
     showSelectedRule();
 }
 
@@ -150,5 +212,6 @@ void fraMirvoImp::onModifyRule(wxCommandEvent& event) {
 void fraMirvoImp::onDeleteRule(wxCommandEvent& event) {
     if (!ruleSelected(selectedRule)) return;
     selectedRule = removeRuleAndRow(ruleList, selectedRule);
+    enableRuleButtons();
     markAudioPackEdited();
 }

@@ -76,6 +76,13 @@ void fraMirvoImp::refreshPackEditor() {
     screenShotChoice->Clear();
     screenShotChoice->Append(screens);
     screenShotChoice->SetSelection(0);
+    imageChoice->Clear();
+    wxArrayString images;
+    for (const packImage& image : v.packImages) images.Add(fromBytes(image.fileName));
+    if (!images.empty()) imageChoice->Append(images);
+    // Both choices as wide as their longest entry, before the screen shot is fitted to
+    // what that leaves its panel.
+    relayoutPage(graphicsPackPage);
     showScreenShot();
     fillTileList();
 
@@ -83,11 +90,6 @@ void fraMirvoImp::refreshPackEditor() {
     if (v.packScale == 1) scale1xRadio->SetValue(true);
     if (v.packScale == 2) scale2xRadio->SetValue(true);
     if (v.packScale == 4) scale4xRadio->SetValue(true);
-
-    imageChoice->Clear();
-    wxArrayString images;
-    for (const packImage& image : v.packImages) images.Add(fromBytes(image.fileName));
-    if (!images.empty()) imageChoice->Append(images);
 }
 
 void fraMirvoImp::showScreenShot() {
@@ -279,11 +281,13 @@ void fraMirvoImp::onTileSelected(wxCommandEvent& event) {
     if (!group) return;
     tileXText->ChangeValue(wxEmptyString);
     tileYText->ChangeValue(wxEmptyString);
-    // Tile data are not compared: on CHR RAM a mapping of other data shows too. Of
-    // several, the controls end with the last one's values.
+    // The entry's own mapping, as its text names it: on CHR RAM nearly every entry
+    // shares a tile id, and the tile data tell them apart. Of several, the controls end
+    // with the last one's values.
     int32_t last = -1;
     for (size_t j = 0; j < group->mappings.size(); ++j)
-        if (group->mappings[j].paletteKey == first->paletteKey) last = static_cast<int32_t>(j);
+        if (mappingMatches(group->mappings[j], first->paletteKey, first->tileData, gVideo->packChrRam))
+            last = static_cast<int32_t>(j);
     if (last < 0) return;
     const tileMapping& mapping = group->mappings[size_t(last)];
     const bool known = mapping.sourceIndex >= 0 && mapping.sourceIndex < static_cast<int>(imageChoice->GetCount());
@@ -317,6 +321,7 @@ void fraMirvoImp::onImageFilePicked(wxFileDirPickerEvent& event) {
     packEdited();
     imageChoice->Append(fromBytes(fileName));
     imageChoice->SetSelection(static_cast<int>(imageChoice->GetCount()) - 1);
+    relayoutPage(graphicsPackPage);
     showSelectedImage();
     paintSelectedImage();
 }

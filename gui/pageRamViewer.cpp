@@ -2,21 +2,23 @@
 
 #include "core/globals.h"
 #include "core/sysMemory.h"
+#include "gui/columnWidths.h"
 #include "gui/fieldText.h"
 #include "gui/fraMirvoImp.h"
 #include "gui/ramViewer.h"
 
-namespace {
-
-constexpr int ramColumnWidth = 35;
-
-}  // namespace
-
 void addRamGrid(wxListCtrl* list) {
-    list->AppendColumn(wxEmptyString, wxLIST_FORMAT_LEFT, ramColumnWidth);
-    for (int c = 0; c < ramColumns; ++c)
-        list->AppendColumn(wxString::Format("%x", c), wxLIST_FORMAT_LEFT, ramColumnWidth);
+    list->AppendColumn(wxEmptyString, wxLIST_FORMAT_LEFT);
+    for (int c = 0; c < ramColumns; ++c) list->AppendColumn(wxString::Format("%x", c), wxLIST_FORMAT_LEFT);
     for (int r = 0; r < ramRows; ++r) list->InsertItem(r, wxString::Format("%x", r));
+    // Wide enough for every marked byte, "ff(ff)" and the like in each digit (the value
+    // shown before is the point of the marking), and for row labels ending in each digit.
+    std::vector<std::vector<wxString>> widest;
+    for (int digit = 0; digit < 16; ++digit) {
+        widest.emplace_back(ramColumns + 1, wxString::Format("%x%x(%x%x)", digit, digit, digit, digit));
+        widest.back()[0] = wxString::Format("%x", (digit % 8) * ramColumns + digit);
+    }
+    measureColumns(list, widest);
 }
 
 wxString getListCellText(wxListCtrl* list, long row, int column) { return list->GetItemText(row, column); }

@@ -73,10 +73,7 @@ void fraMirvoImp::onStartGame(wxCommandEvent& event) {
     if (!settlePackEdits()) return;
     // The start reloads the audio pack: the editor shows it from the game's first
     // service of the window, its old selection gone with the old lists.
-    CallAfter([this] {
-        selectedRule = -1;
-        refreshRuleList();
-    });
+    CallAfter([this] { dropSelectedRule(); });
     gCartridge->loadRom(pickedRomPath());
     playGame();
     if (closeAfterGame) Destroy();

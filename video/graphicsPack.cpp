@@ -96,9 +96,11 @@ void video::loadPack() {
     if (version >= 2) loadPalette(packFolder + "/palette.dat");
 }
 
+// The model knows the folder, tile ids and CHR kind it was loaded for and is written
+// back there, whatever was loaded since: never into another game's folder. Only with
+// no model, or one of no game, is there nothing right to write.
 bool video::savePack() {
-    // Never into another game's folder: a failed ROM load must not overwrite its pack.
-    if (!packMatchesCartridge()) return false;
+    if (!packGroupIndex || packFolder.empty()) return false;
     createFolder(packFolder);
     if (!isFolder(packFolder)) return false;
 

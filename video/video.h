@@ -163,7 +163,8 @@ public:
     std::vector<tileGroup> packGroups;
     std::unique_ptr<int32_t[]> packGroupIndex;      // per tile id; absent until the first load
     uint8_t packScale = 2;
-    // What the model was loaded for: it is written back only there (packMatchesCartridge).
+    // What the model was loaded for: savePack writes it back there whatever was loaded
+    // since; the editors that work with the loaded game check packMatchesCartridge.
     std::string packFolder;
     int32_t packTileIdCount = 0;
     bool packChrRam = false;

@@ -1,7 +1,5 @@
 #include "gui/generated/batchMap.h"
 
-#include <algorithm>
-
 #include "gui/generated/controlBoxes.h"
 #include "gui/layoutMinimum.h"
 
@@ -21,7 +19,7 @@ wxListBox* addList(wxWindow* parent, wxSizer* row) {
 
 wxStaticText* addListLabel(wxWindow* parent, wxSizer* row, const wxString& text) {
     wxStaticText* label = addLabel(parent, row, text);
-    label->SetMinSize(wxSize(std::max(listLabelWidth, label->GetBestSize().x), -1));
+    setLeastWidth(label, listLabelWidth);
     return label;
 }
 
@@ -62,22 +60,23 @@ batchMap::batchMap(wxWindow* parent, wxWindowID id, const wxString& title, const
     lastTileList = addList(this, lastRow);
     sourcePanel = addPanel(this, upperRow, 1);
 
+    // The palette list takes the row's spare height, and the buttons sit under the
+    // target image: GTK's tall controls would not fit the dialog's height otherwise.
     wxBoxSizer* lowerRow = addBox(mainSizer, wxHORIZONTAL, 1);
     wxBoxSizer* targetColumn = addBox(lowerRow, wxVERTICAL, 1);
-    wxBoxSizer* paletteRow = addBox(targetColumn, wxHORIZONTAL, 4);
+    wxBoxSizer* paletteRow = addBox(targetColumn, wxHORIZONTAL, 1);
     paletteLabel = addListLabel(this, paletteRow, "Select a new palette:");
     paletteList = addList(this, paletteRow);
-    wxBoxSizer* targetBlock = addBox(targetColumn, wxVERTICAL, 5);
+    wxBoxSizer* targetBlock = addBox(targetColumn, wxVERTICAL, 0);
     wxBoxSizer* targetRow = addBox(targetBlock, wxHORIZONTAL, 0);
     targetImageLabel = addLabel(this, targetRow, "Add new mappings to image:");
     targetImageChoice = addChoice(this, targetRow);
     targetFilePicker = addFilePicker(this, targetRow, "*.png", 0, 1);
-    wxBoxSizer* notes = addBox(targetBlock, wxVERTICAL, 2);
+    wxBoxSizer* notes = addBox(targetBlock, wxVERTICAL, 0);
     overwriteWarningLabel =
         addLabel(this, notes, "Warning: adding a file with same name will overwrite the existing file");
     locationLabel = addLabel(this, notes, "Select new location for the first tile (Click on the image to select a tile)");
-    wxBoxSizer* locationPart = addBox(targetBlock, wxVERTICAL, 2);
-    wxBoxSizer* locationRow = addBox(locationPart, wxHORIZONTAL, 0);
+    wxBoxSizer* locationRow = addBox(targetBlock, wxHORIZONTAL, 0);
     locationXLabel = addLabel(this, locationRow, "X");
     locationXText = addText(this, locationRow, 50);
     locationYLabel = addLabel(this, locationRow, "Y");
@@ -85,23 +84,28 @@ batchMap::batchMap(wxWindow* parent, wxWindowID id, const wxString& title, const
     brightnessLabel = addLabel(this, locationRow, "Brightness");
     brightnessPercentText = addText(this, locationRow, 50, "100");
     percentLabel = addLabel(this, locationRow, "%");
-    wxBoxSizer* buttonRow = addBox(locationPart, wxHORIZONTAL, 0);
+    // The buttons are made before the panel, as they come in the tab order.
+    wxBoxSizer* targetSide = addBox(lowerRow, wxVERTICAL, 1);
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     addMappingsButton = addButton(this, buttonRow, "Add mappings");
     // Not the toolkit's cancel identifier: the close box keeps a result of its own.
     cancelButton = addButton(this, buttonRow, "Cancel");
-    targetPanel = addPanel(this, lowerRow, 1);
+    targetPanel = addPanel(this, targetSide, 1);
+    targetSide->Add(buttonRow, 0, wxEXPAND);
 
     SetSizer(mainSizer);
-    // GTK's controls are wider than their nominal widths, so the dialog may open
-    // larger than asked rather than let its controls overlap.
-    wxSize opening = size;
-    opening.IncTo(ClientToWindowSize(layoutMinimum(mainSizer)));
-    SetSize(opening);
-    Layout();
+    fitToControls();
     Centre(wxBOTH);
 
     eventConnections(
         [this](wxEvtHandler* control, const auto& type, auto handler) { control->Bind(type, handler, this); });
+}
+
+void batchMap::fitToControls() {
+    wxSize size = GetSize();
+    size.IncTo(ClientToWindowSize(layoutMinimum(GetSizer())));
+    if (size != GetSize()) SetSize(size);
+    Layout();
 }
 
 batchMap::~batchMap() {

@@ -18,6 +18,11 @@ public:
              const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE);
     ~batchMap() override;
 
+    // The dialog grows, when its controls need more than its size, rather than let them
+    // overlap: GTK's controls are wider than their nominal widths, and the choices grow
+    // with the names they are filled with.
+    void fitToControls();
+
     wxStaticText* sourceImageLabel;
     wxChoice* sourceImageChoice;
     wxStaticText* firstTileLabel;

@@ -1,5 +1,7 @@
 #include "gui/generated/controlBoxes.h"
 
+#include <algorithm>
+
 namespace controlBoxes {
 
 void add(wxSizer* box, wxWindow* control, int stretch, int flags) {
@@ -44,6 +46,10 @@ wxChoice* addChoice(wxWindow* parent, wxSizer* box, int flags) {
     auto* choice = new wxChoice(parent, wxID_ANY);
     add(box, choice, 0, flags);
     return choice;
+}
+
+void setLeastWidth(wxWindow* control, int width) {
+    control->SetMinSize(wxSize(std::max(width, control->GetBestSize().x), -1));
 }
 
 wxFilePickerCtrl* addFilePicker(wxWindow* parent, wxSizer* box, const wxString& wildcard, long extraStyle,

@@ -88,13 +88,9 @@ fraMirvo::fraMirvo(wxWindow* parent, wxWindowID id, const wxString& title, const
     notebook->AddPage(buildRamViewerPage(), "RAM Viewer");
     frameSizer->Add(notebook, 1, wxEXPAND | wxALL, 5);
     SetSizer(frameSizer);
-    // No page may be shrunk until its controls overlap or vanish. GTK's controls are
-    // wider than their nominal widths, so the frame may open larger than asked.
-    wxSize pageMinimum;
-    for (size_t page = 0; page < notebook->GetPageCount(); ++page)
-        pageMinimum.IncTo(layoutMinimum(notebook->GetPage(page)->GetSizer()));
-    notebook->SetMinSize(notebook->CalcSizeFromPage(pageMinimum));
-    frameSizer->SetSizeHints(this);
+    fitToPages();
+    // GTK's controls are wider than their nominal widths, so the frame may open larger
+    // than asked.
     wxSize opening = size;
     opening.IncTo(GetMinSize());
     SetSize(opening);
@@ -103,6 +99,19 @@ fraMirvo::fraMirvo(wxWindow* parent, wxWindowID id, const wxString& title, const
 
     eventConnections(
         [this](wxEvtHandler* control, const auto& type, auto handler) { control->Bind(type, handler, this); });
+}
+
+// No page may be shrunk until its controls overlap or vanish.
+void fraMirvo::fitToPages() {
+    wxSize pageMinimum;
+    for (size_t page = 0; page < notebook->GetPageCount(); ++page)
+        pageMinimum.IncTo(layoutMinimum(notebook->GetPage(page)->GetSizer()));
+    notebook->SetMinSize(notebook->CalcSizeFromPage(pageMinimum));
+    SetMinClientSize(GetSizer()->ComputeFittingClientSize(this));
+    wxSize size = GetSize();
+    size.IncTo(GetMinSize());
+    if (size != GetSize()) SetSize(size);
+    Layout();
 }
 
 fraMirvo::~fraMirvo() {

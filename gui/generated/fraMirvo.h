@@ -24,6 +24,10 @@ public:
              const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
     ~fraMirvo() override;
 
+    // The frame's minimum becomes what its largest page needs, and the frame grows to it
+    // when smaller: after controls grew with what they were filled with.
+    void fitToPages();
+
     wxNotebook* notebook;
 
     wxPanel* generalPage;

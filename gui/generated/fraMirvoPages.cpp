@@ -2,6 +2,7 @@
 
 #include "gui/generated/controlBoxes.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 // The seven pages, each built depth-first in the order its controls are declared.
@@ -10,10 +11,10 @@ namespace {
 
 using namespace controlBoxes;
 
-wxStaticText* addWrappedLabel(wxWindow* page, wxSizer* box, const wxString& text, int wrapWidth, int stretch = 0) {
+wxStaticText* addWrappedLabel(wxWindow* page, wxSizer* box, const wxString& text, int wrapWidth) {
     auto* label = new wxStaticText(page, wxID_ANY, text);
     label->Wrap(wrapWidth);
-    add(box, label, stretch);
+    add(box, label);
     return label;
 }
 
@@ -40,29 +41,37 @@ void keepDrawable(wxWindow* control) {
     control->SetMinSize(minimum);
 }
 
-// One row of a key column: its label, of a minimum width, and the key's choice.
-void addKeyRow(wxWindow* page, wxSizer* column, int stretch, const wxString& text, int labelWidth, int wrapWidth,
-               int align, wxStaticText*& label, wxChoice*& choice) {
-    wxBoxSizer* row = addBox(column, wxHORIZONTAL, stretch);
-    label = new wxStaticText(page, wxID_ANY, text);
-    if (wrapWidth > 0) label->Wrap(wrapWidth);
-    label->SetMinSize(wxSize(labelWidth, -1));
-    add(row, label, 0, align);
-    choice = addChoice(page, row, align);
-}
-
+// One row of a key column: its label, wrapped when asked, and the key's choice.
 struct keyRow {
     const char* text;
     wxStaticText*& label;
     wxChoice*& choice;
+    int wrapWidth = 0;
+    int align = 0;
 };
 
-void addPadColumn(wxWindow* page, wxSizer* column, const char* player, wxStaticText*& playerLabel,
+// A column of key rows. Its labels share one width, at least the given one and never
+// less than the widest label's own, so the choices line up and no label is cut. Every
+// row of the three key columns has the same stretch, so the rows stay level with each
+// other at any height.
+void addKeyColumn(wxWindow* page, wxSizer* keys, int labelWidth, std::initializer_list<keyRow> rows) {
+    int width = labelWidth;
+    for (const keyRow& key : rows) {
+        wxBoxSizer* row = addBox(keys, wxHORIZONTAL, 1);
+        key.label = new wxStaticText(page, wxID_ANY, key.text);
+        if (key.wrapWidth > 0) key.label->Wrap(key.wrapWidth);
+        width = std::max(width, key.label->GetBestSize().x);
+        add(row, key.label, 0, key.align);
+        key.choice = addChoice(page, row, key.align);
+    }
+    for (const keyRow& key : rows) key.label->SetMinSize(wxSize(width, -1));
+}
+
+void addPadColumn(wxWindow* page, wxSizer* pads, const char* player, wxStaticText*& playerLabel,
                   std::initializer_list<keyRow> rows) {
-    wxBoxSizer* row = addBox(column, wxHORIZONTAL, 1);
-    playerLabel = addLabel(page, row, player);
-    wxBoxSizer* keys = addBox(row, wxVERTICAL, 1);
-    for (const keyRow& key : rows) addKeyRow(page, keys, 1, key.text, 50, 0, 0, key.label, key.choice);
+    wxBoxSizer* part = addBox(pads, wxHORIZONTAL, 1);
+    playerLabel = addLabel(page, part, player);
+    addKeyColumn(page, addBox(part, wxVERTICAL, 1), 50, rows);
 }
 
 // The page owns its outermost box; the page starts at the size that box needs.
@@ -88,8 +97,10 @@ wxPanel* fraMirvo::buildGeneralPage() {
 wxPanel* fraMirvo::buildInputPage() {
     inputPage = newPanel(notebook);
     wxWindow* page = inputPage;
+    // The two pads side by side: one above the other, their 16 rows of GTK's tall
+    // choices would not fit a 700-pixel screen.
     auto* outer = new wxBoxSizer(wxHORIZONTAL);
-    wxBoxSizer* pads = addBox(outer, wxVERTICAL, 1);
+    wxBoxSizer* pads = addBox(outer, wxHORIZONTAL, 2);
     addPadColumn(page, pads, "Player 1", player1Label,
                  {{"Up", pad1UpLabel, pad1UpChoice},
                   {"Down", pad1DownLabel, pad1DownChoice},
@@ -112,17 +123,15 @@ wxPanel* fraMirvo::buildInputPage() {
     wxBoxSizer* special = addBox(outer, wxHORIZONTAL, 1);
     specialKeysLabel = addLabel(page, special, "Special keys");
     wxBoxSizer* keys = addBox(special, wxVERTICAL, 1);
-    addKeyRow(page, keys, 2, "End game", 80, 0, 0, endGameKeyLabel, endGameKeyChoice);
-    addKeyRow(page, keys, 2, "Save state", 80, 0, 0, saveStateKeyLabel, saveStateKeyChoice);
-    addKeyRow(page, keys, 2, "Load state", 80, 0, 0, loadStateKeyLabel, loadStateKeyChoice);
-    addKeyRow(page, keys, 2, "Screen capture", 80, 0, 0, screenCaptureKeyLabel, screenCaptureKeyChoice);
-    addKeyRow(page, keys, 2, "Generate data", 80, 80, wxALIGN_CENTER_VERTICAL, generateDataKeyLabel,
-              generateDataKeyChoice);
-    addKeyRow(page, keys, 2, "Pause", 80, 80, wxALIGN_CENTER_VERTICAL, pauseKeyLabel, pauseKeyChoice);
-    addKeyRow(page, keys, 2, "Run frame", 80, 80, wxALIGN_CENTER_VERTICAL, runFrameKeyLabel, runFrameKeyChoice);
-    addKeyRow(page, keys, 1, "Cont. sc capture", 80, 80, 0, contCaptureKeyLabel, contCaptureKeyChoice);
-    // The spacers keep the hot keys level with the first player's rows.
-    for (int i = 0; i < 8; ++i) keys->AddStretchSpacer(2);
+    addKeyColumn(page, keys, 80,
+                 {{"End game", endGameKeyLabel, endGameKeyChoice},
+                  {"Save state", saveStateKeyLabel, saveStateKeyChoice},
+                  {"Load state", loadStateKeyLabel, loadStateKeyChoice},
+                  {"Screen capture", screenCaptureKeyLabel, screenCaptureKeyChoice},
+                  {"Generate data", generateDataKeyLabel, generateDataKeyChoice, 80, wxALIGN_CENTER_VERTICAL},
+                  {"Pause", pauseKeyLabel, pauseKeyChoice, 80, wxALIGN_CENTER_VERTICAL},
+                  {"Run frame", runFrameKeyLabel, runFrameKeyChoice, 80, wxALIGN_CENTER_VERTICAL},
+                  {"Cont. sc capture", contCaptureKeyLabel, contCaptureKeyChoice, 80}});
 
     const wxString generateDataTip =
         "Export the data of current frame to the graphics pack editor. Only available to manual mode.";
@@ -152,6 +161,7 @@ wxPanel* fraMirvo::buildVideoPage() {
     customWidthText = addText(page, sizeRow, 50);
     customTimesLabel =
         new wxStaticText(page, wxID_ANY, "X", wxDefaultPosition, wxSize(10, -1), wxALIGN_CENTRE_HORIZONTAL);
+    setLeastWidth(customTimesLabel, 10);
     add(sizeRow, customTimesLabel);
     customHeightLabel = addLabel(page, sizeRow, "height");
     customHeightText = addText(page, sizeRow, 50);
@@ -216,7 +226,7 @@ wxPanel* fraMirvo::buildGraphicsPackPage() {
     tilesLabel = addLabel(page, tilesRow, "Tiles");
     tileList = new wxListBox(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_EXTENDED);
     tileList->SetMinSize(wxSize(200, 200));
-    add(tilesRow, tileList, 1);
+    add(tilesRow, tileList, 1, wxEXPAND);
     screenShotPanel = addPanel(page, screenRow, 6);
     tilePreviewPanel = addPanel(page, screenRow, 2);
 
@@ -268,18 +278,20 @@ wxPanel* fraMirvo::buildAudioPackPage() {
     wxWindow* page = audioPackPage;
     auto* outer = new wxBoxSizer(wxVERTICAL);
 
-    wxBoxSizer* fileRow = addBox(outer, wxHORIZONTAL, 1);
+    // The rule list takes the page's spare height; the rows of one rule's controls keep
+    // theirs, so the page needs no more than the sum of its rows.
+    wxBoxSizer* fileRow = addBox(outer, wxHORIZONTAL, 0);
     loadAudioPackButton = addButton(page, fileRow, "Load audio pack data");
     saveAudioPackButton = addButton(page, fileRow, "Save audio pack data");
 
-    wxBoxSizer* rulesColumn = addBox(outer, wxVERTICAL, 5);
+    wxBoxSizer* rulesColumn = addBox(outer, wxVERTICAL, 1);
     playingRulesLabel = addLabel(page, rulesColumn, "Playing rules");
     ruleList = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     ruleList->SetMinSize(wxSize(650, 150));
-    add(rulesColumn, ruleList);
+    add(rulesColumn, ruleList, 1, wxEXPAND);
 
-    wxBoxSizer* ruleColumn = addBox(outer, wxVERTICAL, 9);
-    wxBoxSizer* priorityRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    wxBoxSizer* ruleColumn = addBox(outer, wxVERTICAL, 0);
+    wxBoxSizer* priorityRow = addBox(ruleColumn, wxHORIZONTAL, 0);
     priorityLabel = addLabel(page, priorityRow, "Priority");
     prioritySpin =
         new wxSpinCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(50, -1), wxSP_ARROW_KEYS, 0, 10000, 50);
@@ -289,7 +301,7 @@ wxPanel* fraMirvo::buildAudioPackPage() {
     continueScanCheck =
         addCheck(page, priorityRow, "Do not replace the write and continue to check the next rule", false);
 
-    wxBoxSizer* addressRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    wxBoxSizer* addressRow = addBox(ruleColumn, wxHORIZONTAL, 0);
     ramAddressLabel = addLabel(page, addressRow, "Plays when writing to RAM address $");
     ramAddressText = addText(page, addressRow, 50);
     ramAddressText->SetMaxLength(4);
@@ -297,8 +309,8 @@ wxPanel* fraMirvo::buildAudioPackPage() {
     valueText = addText(page, addressRow, 50);
     valueNoteLabel = addLabel(page, addressRow, "(leave blank to accept all values)");
 
-    wxBoxSizer* conditionsColumn = addBox(ruleColumn, wxVERTICAL, 4);
-    wxBoxSizer* conditionsRow = addBox(conditionsColumn, wxHORIZONTAL, 1);
+    wxBoxSizer* conditionsColumn = addBox(ruleColumn, wxVERTICAL, 0);
+    wxBoxSizer* conditionsRow = addBox(conditionsColumn, wxHORIZONTAL, 0);
     conditionsLabel = addLabel(page, conditionsRow, "Additional conditions");
     conditionsText = addText(page, conditionsRow, -1, wxEmptyString, 3);
     conditionsNoteLabel = addWrappedLabel(
@@ -307,14 +319,14 @@ wxPanel* fraMirvo::buildAudioPackPage() {
         "Value can be a RAM address in hex with prefix 'A', a Hex value with prefix '$' or the value of the write as "
         "'W'. The operator can be '==', '<=', '>=' or '!='. Multiple conditions are separated by ';' and all "
         "conditions must be satisfied for the music file to play.  Eg \"A50==$1;A3<A4;A1==W\")",
-        600, 2);
+        600);
 
-    wxBoxSizer* replaceRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    wxBoxSizer* replaceRow = addBox(ruleColumn, wxHORIZONTAL, 0);
     replaceValueLabel = addLabel(page, replaceRow, "Replace the write to that RAM address with another value $");
     replaceValueText = addText(page, replaceRow, -1);
     replaceValueNoteLabel = addLabel(page, replaceRow, "(leave blank to write the same value)");
 
-    wxBoxSizer* playTypeColumn = addBox(ruleColumn, wxVERTICAL, 2);
+    wxBoxSizer* playTypeColumn = addBox(ruleColumn, wxVERTICAL, 0);
     const wxString playTypes[] = {"Repeat", "Once and stop", "Once and return to previous",
                                   "Once on a separate channel"};
     playTypeRadioBox = new wxRadioBox(page, wxID_ANY, "Play type", wxDefaultPosition, wxDefaultSize,
@@ -322,12 +334,12 @@ wxPanel* fraMirvo::buildAudioPackPage() {
     playTypeRadioBox->SetSelection(0);
     add(playTypeColumn, playTypeRadioBox);
 
-    wxBoxSizer* audioFileRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    wxBoxSizer* audioFileRow = addBox(ruleColumn, wxHORIZONTAL, 0);
     audioFileLabel = addLabel(page, audioFileRow, "Audio file to play");
     audioFileChoice = addChoice(page, audioFileRow);
     audioFilePicker = addFilePicker(page, audioFileRow, "*.ogg*", 0);
 
-    wxBoxSizer* buttonRow = addBox(ruleColumn, wxHORIZONTAL, 1);
+    wxBoxSizer* buttonRow = addBox(ruleColumn, wxHORIZONTAL, 0);
     addRuleButton = addButton(page, buttonRow, "Add");
     modifyRuleButton = addButton(page, buttonRow, "Modify");
     deleteRuleButton = addButton(page, buttonRow, "Delete");

@@ -240,30 +240,42 @@ TEST_F(graphicsPack, saveLoadSaveGivesTheSameBytes) {
     }
 }
 
-TEST_F(graphicsPack, savesOnlyIntoThePackItWasLoadedFrom) {
+// The model knows the folder, tile ids and CHR kind it was loaded for: it goes back
+// there whatever was loaded since, and never into the folder of the game loaded now.
+TEST_F(graphicsPack, savesIntoThePackItWasLoadedFromWhateverWasLoadedSince) {
     ASSERT_TRUE(loadGame(1, 1));
-    writeText(packFile("hires.txt"), "<ver>2\n<img>keep.png\n");
+    writeText(packFile("hires.txt"), "<ver>2\n<tile>3,0,1,2,3,0,0,1,N\n<img>keep.png\n");
     v->loadPack();
     EXPECT_TRUE(v->packMatchesCartridge());
+    const std::string saved = "<ver>2\n<scale>2\n<img>keep.png\n<tile>3,0,1,2,3,0,0,1,N\n";
 
-    // Another game loaded since: this pack belongs to "game", not to "other".
+    // Another game, with CHR RAM and twice the tile ids, loaded since.
     ASSERT_TRUE(loadImage(inesBuilder(1, 0), "other.nes"));
-    EXPECT_FALSE(v->savePack());
+    EXPECT_FALSE(v->packMatchesCartridge());
+    EXPECT_TRUE(v->savePack());
+    EXPECT_EQ(readText(packFile("hires.txt")), saved) << "written as a CHR-ROM pack of 512 tile ids";
     EXPECT_FALSE(std::filesystem::exists(folder.file("other")));
 
-    // A ROM that fails to load leaves no game whose pack this could be.
+    // A ROM that fails to load since.
     std::vector<uint8_t> truncated = inesBuilder(1, 1).bytes();
     truncated.resize(100);
-    writeFileBytes(folder.file("game.nes"), truncated);
-    gCartridge->loadRom(folder.file("game.nes"));
+    writeFileBytes(folder.file("broken.nes"), truncated);
+    gCartridge->loadRom(folder.file("broken.nes"));
     ASSERT_FALSE(gCartridge->loaded);
-    EXPECT_FALSE(v->savePack());
-    EXPECT_EQ(readText(packFile("hires.txt")), "<ver>2\n<img>keep.png\n");
+    std::filesystem::remove(packFile("hires.txt"));
+    EXPECT_TRUE(v->savePack());
+    EXPECT_EQ(readText(packFile("hires.txt")), saved);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("broken")));
 
-    // Nothing loaded yet: nothing to save.
+    // A model of no game has no folder to go to; before any load there is none at all.
+    gCartridge->loadRom("");
+    v->clearPack();
+    v->loadPack();
+    EXPECT_FALSE(v->savePack());
     v->clearPack();
     ASSERT_TRUE(loadGame(1, 1));
     EXPECT_FALSE(v->savePack());
+    EXPECT_EQ(readText(packFile("hires.txt")), saved);
 }
 
 TEST_F(graphicsPack, aFailedSaveLeavesTheOldPack) {

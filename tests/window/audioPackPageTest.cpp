@@ -277,6 +277,50 @@ TEST_F(audioPackPageTest, audioFilesGoIntoThePackFolderAndTheRulesRoundTripThrou
     EXPECT_TRUE(frame->continueScanCheck->GetValue());
 }
 
+// The selection and the controls stay in step: a load replaces the rule the controls
+// showed, so none is selected and none is shown, and "Modify" and "Delete", which act on
+// the selected rule, can be pressed only while there is one.
+TEST_F(audioPackPageTest, loadingDropsTheSelectionAndTheRuleTheControlsShowed) {
+    fs::create_directories(packFolder);
+    std::ofstream(packFolder + "/audio.txt") << "<mp3>a.ogg\n<music>20,7f0,N,0,N,0,0,0,,N,\n"
+                                             << "<music>30,7f1,Y,3,Y,4,2,0,A1==$1,Y,\n";
+    const auto buttonsEnabled = [&] {
+        EXPECT_EQ(frame->modifyRuleButton->IsEnabled(), frame->deleteRuleButton->IsEnabled());
+        return frame->modifyRuleButton->IsEnabled();
+    };
+    EXPECT_FALSE(buttonsEnabled()) << "no rule selected at the start";
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        press(frame->loadAudioPackButton);
+        ASSERT_EQ(frame->ruleList->GetItemCount(), 2);
+        EXPECT_EQ(frame->selectedRule, -1);
+        EXPECT_FALSE(buttonsEnabled());
+        EXPECT_EQ(frame->ramAddressText->GetValue(), "");
+        EXPECT_EQ(frame->valueText->GetValue(), "");
+        EXPECT_EQ(frame->replaceValueText->GetValue(), "");
+        EXPECT_EQ(frame->conditionsText->GetValue(), "");
+        EXPECT_EQ(frame->playTypeRadioBox->GetSelection(), 0);
+        EXPECT_EQ(frame->audioFileChoice->GetSelection(), wxNOT_FOUND);
+        EXPECT_FALSE(frame->continueScanCheck->GetValue());
+        // The second rule, selected and shown, for the next load to drop.
+        selectRow(1);
+        EXPECT_EQ(frame->selectedRule, 1);
+        EXPECT_TRUE(buttonsEnabled());
+        EXPECT_EQ(frame->ramAddressText->GetValue(), "7f1");
+        EXPECT_EQ(frame->conditionsText->GetValue(), "A1==$1");
+        EXPECT_TRUE(frame->continueScanCheck->GetValue());
+    }
+    // Deleting the only rule left leaves nothing to act on.
+    gAudio->rules.resize(1);
+    frame->refreshRuleList();
+    selectRow(0);
+    press(frame->deleteRuleButton);
+    EXPECT_EQ(frame->selectedRule, -1);
+    EXPECT_FALSE(buttonsEnabled());
+    add({40, "7f2"});
+    EXPECT_TRUE(buttonsEnabled()) << "the added rule is selected";
+}
+
 // The running game uses the cartridge that loading would replace; the rule list
 // shows the pack the start loaded, stays editable, and the rule engine sees its changes.
 TEST_F(audioPackPageTest, duringAGameLoadingIsRefusedAndEditsReachTheRuleEngine) {
@@ -298,6 +342,8 @@ TEST_F(audioPackPageTest, duringAGameLoadingIsRefusedAndEditsReachTheRuleEngine)
             EXPECT_TRUE(gAudio->rules.empty());
             EXPECT_EQ(frame->ruleList->GetItemCount(), 0);
             EXPECT_EQ(frame->selectedRule, -1);
+            EXPECT_FALSE(frame->modifyRuleButton->IsEnabled());
+            EXPECT_EQ(frame->ramAddressText->GetValue(), "") << "the rule shown went with the old lists";
             EXPECT_EQ(frame->audioFileChoice->GetCount(), 3u);
             frame->romFilePicker->SetPath(fromBytes(otherRom));
             press(frame->loadAudioPackButton);

@@ -331,20 +331,45 @@ TEST_F(frameTest, labelsWrapAndControlsKeepTheirMinimumSizes) {
         {frame->generateDataKeyLabel, 80}, {frame->pauseKeyLabel, 80},      {frame->runFrameKeyLabel, 80},
         {frame->contCaptureKeyLabel, 80},  {frame->priorityNoteLabel, 450}, {frame->conditionsNoteLabel, 600},
     };
-    for (const auto& [label, width] : wrapped) EXPECT_LE(label->GetBestSize().x, width) << label->GetLabel();
+    // Each line of a wrapped text within its width (the label itself may be wider).
+    for (const auto& [label, width] : wrapped) {
+        for (const wxString& line : wxSplit(label->GetLabel(), '\n', '\0'))
+            EXPECT_LE(label->GetTextExtent(line).x, width) << label->GetLabel();
+    }
     EXPECT_TRUE(frame->generateDataKeyLabel->GetLabel().Contains("\n"));
     EXPECT_TRUE(frame->contCaptureKeyLabel->GetLabel().Contains("\n"));
     EXPECT_GE(frame->conditionsNoteLabel->GetLabel().Freq('\n'), 2);
     EXPECT_FALSE(frame->romFileLabel->GetLabel().Contains("\n"));
 
     const std::pair<wxWindow*, wxSize> minimums[] = {
-        {frame->pad1UpLabel, {50, -1}},         {frame->pad2StartLabel, {50, -1}},  {frame->endGameKeyLabel, {80, -1}},
-        {frame->contCaptureKeyLabel, {80, -1}}, {frame->customWidthText, {50, -1}}, {frame->customHeightText, {50, -1}},
-        {frame->customTimesLabel, {10, -1}},    {frame->tileXText, {50, -1}},       {frame->tileYText, {50, -1}},
-        {frame->brightnessText, {50, -1}},      {frame->ramAddressText, {50, -1}},  {frame->valueText, {50, -1}},
-        {frame->tileList, {200, 200}},          {frame->ruleList, {650, 150}},
+        {frame->customWidthText, {50, -1}}, {frame->customHeightText, {50, -1}}, {frame->customTimesLabel, {10, -1}},
+        {frame->tileXText, {50, -1}},       {frame->tileYText, {50, -1}},        {frame->brightnessText, {50, -1}},
+        {frame->ramAddressText, {50, -1}},  {frame->valueText, {50, -1}},        {frame->tileList, {200, 200}},
+        {frame->ruleList, {650, 150}},
     };
     for (const auto& [window, size] : minimums) EXPECT_EQ(window->GetMinSize(), size) << describe(window);
+    // The labels of a key column share one width: at least the column's own, and no
+    // less than any label's text ("Screen capture" is wider than 80).
+    const std::pair<std::vector<wxStaticText*>, int> keyColumns[] = {
+        {{frame->pad1UpLabel, frame->pad1DownLabel, frame->pad1LeftLabel, frame->pad1RightLabel, frame->pad1ALabel,
+          frame->pad1BLabel, frame->pad1SelectLabel, frame->pad1StartLabel},
+         50},
+        {{frame->pad2UpLabel, frame->pad2DownLabel, frame->pad2LeftLabel, frame->pad2RightLabel, frame->pad2ALabel,
+          frame->pad2BLabel, frame->pad2SelectLabel, frame->pad2StartLabel},
+         50},
+        {{frame->endGameKeyLabel, frame->saveStateKeyLabel, frame->loadStateKeyLabel, frame->screenCaptureKeyLabel,
+          frame->generateDataKeyLabel, frame->pauseKeyLabel, frame->runFrameKeyLabel, frame->contCaptureKeyLabel},
+         80},
+    };
+    for (const auto& [labels, least] : keyColumns) {
+        const int width = labels[0]->GetMinSize().x;
+        EXPECT_GE(width, least);
+        for (wxStaticText* label : labels) {
+            EXPECT_EQ(label->GetMinSize(), wxSize(width, -1)) << describe(label);
+            for (const wxString& line : wxSplit(label->GetLabel(), '\n', '\0'))
+                EXPECT_GE(width, label->GetTextExtent(line).x) << describe(label);
+        }
+    }
     EXPECT_TRUE(frame->customTimesLabel->HasFlag(wxALIGN_CENTRE_HORIZONTAL));
     // Narrower than its entry and buttons, a GTK spin control would spill over its neighbours.
     EXPECT_GE(frame->prioritySpin->GetMinSize().x, 50);

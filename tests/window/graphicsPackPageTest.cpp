@@ -90,7 +90,7 @@ TEST_F(graphicsPackPage, theScreenChoiceAndTheEntriesShowTheScreensTheirTilesAnd
     };
     writePack("ramgame",
               {"<ver>2", "<img>a.png", tileLine("<tile>9,0,1,2,3,24,8,1,N", dataB),
-               tileLine("<tile>10,0,1,2,3,40,8,1,N", dataA)},
+               tileLine("<tile>10,0,1,2,3,40,8,1,N", dataA), tileLine("<tile>10,0,1,2,3,24,16,1,N", dataB)},
               {{"a.png", 64, 64, *wxRED}});
 
     const std::string mapped5 = "5,01,02,03->a.png,0,0,100%->b.png,16,0,50%";
@@ -131,11 +131,32 @@ TEST_F(graphicsPackPage, theScreenChoiceAndTheEntriesShowTheScreensTheirTilesAnd
         for (unsigned i = 0; i < frame->tileList->GetCount(); ++i)
             EXPECT_EQ(frame->tileList->GetClientData(i), &frame->tileListItems[i]);
     }
-    // CHR RAM: selecting a tile loads its palette's mapping even of other tile data.
-    selectEntries({0});
-    EXPECT_EQ(frame->tileXText->GetValue(), "24");
-    EXPECT_EQ(frame->tileYText->GetValue(), "8");
-    EXPECT_EQ(frame->imageChoice->GetSelection(), 0);
+    // CHR RAM: selecting an entry shows its own mapping, as its text does, never another
+    // of its palette for other tile data; "Confirm selection" then keeps both where they are.
+    struct selectionCase {
+        int entry;
+        wxString x, y;
+        int image;
+    };
+    const selectionCase selections[] = {
+        {0, "", "", wxNOT_FOUND},  // tile 9: its palette's only mapping is for other tile data
+        {1, "40", "8", 0},         // tile 10: its own mapping, then one for other tile data
+    };
+    for (const selectionCase& c : selections) {
+        SCOPED_TRACE(c.entry);
+        setLocation("7", "7", "100");
+        selectEntries({c.entry});
+        EXPECT_EQ(frame->tileXText->GetValue(), c.x);
+        EXPECT_EQ(frame->tileYText->GetValue(), c.y);
+        EXPECT_EQ(frame->imageChoice->GetSelection(), c.image);
+    }
+    press(frame->confirmSelectionButton);
+    const std::vector<tileMapping> tile10 = mappingsOf(10);
+    ASSERT_EQ(tile10.size(), 2u);
+    EXPECT_EQ(wxPoint(tile10[0].x, tile10[0].y), wxPoint(40, 8));
+    EXPECT_EQ(wxPoint(tile10[1].x, tile10[1].y), wxPoint(24, 16));
+    EXPECT_EQ(tile10[0].tileData[0], dataA[0]);
+    frame->graphicsPackModified = false;  // nothing moved: the next load asks nothing
     EXPECT_EQ(choiceTexts(frame->screenShotChoice), (std::vector<std::string>{screenName(3), "All"}));
 
     loadPackData(rom);
@@ -260,7 +281,7 @@ TEST_F(graphicsPackPage, selectedTilesAreOutlinedPreviewedAndPlacedOnTheImageByC
 
 // "Remove" renumbers the mappings and keeps the defaults; added images never overwrite
 // another file of their name; "Load pack data" is refused during a game, and one that
-// fails keeps the page without reading the unloaded game.
+// fails keeps the page without reading the unloaded game, and its pack to be saved.
 TEST_F(graphicsPackPage, imagesAreRemovedAndAddedAndAFailedLoadKeepsThePage) {
     const std::string rom = writeGame("game", false);
     writeScreens("game", {{screenName(1), "/", {sightingLine(true, 10, 1, 2, 3, 0, 0)}, {}}});
@@ -349,12 +370,24 @@ TEST_F(graphicsPackPage, imagesAreRemovedAndAddedAndAFailedLoadKeepsThePage) {
     EXPECT_FALSE(frame->tilePreviewBitmap.IsOk()) << "a preview from the unloaded game";
     press(frame->autoGenerateButton);
     EXPECT_EQ(gVideo->packImages.size(), images);
-    // The pack belongs to the game that no longer is loaded: saving it is refused, and said.
-    frame->graphicsPackModified = true;
+    // The pack still is the game's: it is saved where it was loaded, without a word.
+    frame->scale4xRadio->SetValue(true);
+    send(frame->scale4xRadio, wxEVT_RADIOBUTTON);
+    ASSERT_TRUE(frame->graphicsPackModified);
     press(frame->savePackDataButton);
+    EXPECT_EQ(hook.shown, 0);
+    EXPECT_FALSE(frame->graphicsPackModified);
+    EXPECT_NE(readText(packFolder("game") + "/hires.txt").find("<scale>4\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing"))) << "saved for the ROM that did not load";
+    // And the question before the next load can save it there too.
+    frame->scale1xRadio->SetValue(true);
+    send(frame->scale1xRadio, wxEVT_RADIOBUTTON);
+    hook.answer = wxID_YES;
+    loadPackData(other);
     EXPECT_EQ(hook.shown, 1);
-    EXPECT_TRUE(frame->graphicsPackModified);
-    frame->graphicsPackModified = false;
+    EXPECT_EQ(gVideo->packFolder, packFolder("other"));
+    EXPECT_NE(readText(packFolder("game") + "/hires.txt").find("<scale>1\n"), std::string::npos);
+    EXPECT_FALSE(frame->graphicsPackModified);
 
     closeWindow();
     EXPECT_EQ(gVideo->packEditorRefresh, nullptr) << "the window's link outlived it";

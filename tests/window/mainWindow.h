@@ -43,6 +43,11 @@ public:
         if (frame) frame->Destroy();
         processEvents(2);
     }
+    // Shows a page and lets the toolkit lay it out.
+    void showPage(wxWindow* page) {
+        frame->notebook->SetSelection(frame->notebook->FindPage(page));
+        settle(page);
+    }
     // Writes the settings file, as the program does at exit.
     void endProgramObjects() {
         if (gConfig) destroyProgramObjects();

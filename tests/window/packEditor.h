@@ -51,15 +51,17 @@ inline std::vector<int> patternData(int firstByte = testLowPlane) {
     return data;
 }
 
-// Answers the window's message boxes with their default and counts them.
+// Answers the window's message boxes, with their default unless told otherwise, and
+// counts them.
 class countingHook : public wxModalDialogHook {
 public:
     int shown = 0;
+    int answer = wxID_OK;
 
 protected:
     int Enter(wxDialog*) override {
         ++shown;
-        return wxID_OK;
+        return answer;
     }
     void Exit(wxDialog*) override {}
 };

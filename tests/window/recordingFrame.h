@@ -99,6 +99,28 @@ inline std::string describe(wxWindow* control) {
     return (label + " (" + control->GetClassInfo()->GetClassName() + ")").utf8_string();
 }
 
+// Each control of a page or window lies wholly inside it, at no less than its minimum
+// size, over no other, and a text shows every line whole.
+inline void expectControlsWhole(wxWindow* parent, const std::string& where) {
+    const wxRect inside(parent->GetClientSize());
+    std::vector<wxWindow*> children(parent->GetChildren().begin(), parent->GetChildren().end());
+    for (size_t i = 0; i < children.size(); ++i) {
+        wxWindow* child = children[i];
+        const wxRect area = child->GetRect();
+        const wxSize least = child->GetEffectiveMinSize();
+        EXPECT_TRUE(inside.Contains(area)) << describe(child) << " on " << where;
+        EXPECT_GE(area.width, least.x) << describe(child) << " on " << where;
+        EXPECT_GE(area.height, least.y) << describe(child) << " on " << where;
+        if (child->IsKindOf(wxCLASSINFO(wxStaticText))) {
+            for (const wxString& line : wxSplit(child->GetLabel(), '\n', '\0'))
+                EXPECT_GE(area.width, child->GetTextExtent(line).x) << describe(child) << " is cut on " << where;
+        }
+        for (size_t j = i + 1; j < children.size(); ++j)
+            EXPECT_FALSE(area.Intersects(children[j]->GetRect()))
+                << describe(child) << " and " << describe(children[j]) << " on " << where;
+    }
+}
+
 // A child window of a frame or dialog: its destructor runs after the window's own
 // destructor and before the toolkit drops, by itself, what is still connected to it.
 class destroyWatch : public wxWindow {

@@ -74,16 +74,21 @@ TEST(fieldText, bytesAreUtf8InAnyLocaleAndNumbersKeepTheSettingsLimits) {
 TEST_F(mainWindowTest, theConstructorPreparesTheListsAndShowsTheLastRom) {
     const wxString ruleHeadings[] = {"Priority",  "RAM Address", "Check Value", "Replace Value",
                                      "Additional Conditions", "Play Type", "Audio File", "Goto Next"};
-    const int ruleWidths[] = {50, 80, 80, 80, 200, 100, 200, 200};
     ASSERT_EQ(frame->ruleList->GetColumnCount(), 8);
+    // Each column shows its heading whole, and together they fill the list's width.
+    showPage(frame->audioPackPage);
+    int total = 0;
     for (int c = 0; c < 8; ++c) {
         wxListItem column;
         column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT);
         frame->ruleList->GetColumn(c, column);
         EXPECT_EQ(column.GetText(), ruleHeadings[c]);
         EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_LEFT);
-        EXPECT_EQ(frame->ruleList->GetColumnWidth(c), ruleWidths[c]) << c;
+        EXPECT_GE(frame->ruleList->GetColumnWidth(c), neededColumnWidth(frame->audioPackPage, ruleHeadings[c]))
+            << ruleHeadings[c];
+        total += frame->ruleList->GetColumnWidth(c);
     }
+    EXPECT_EQ(total, frame->ruleList->GetClientSize().x);
     EXPECT_EQ(frame->ruleList->GetItemCount(), 0);
 
     ASSERT_EQ(frame->ramList->GetColumnCount(), 17);
@@ -92,8 +97,12 @@ TEST_F(mainWindowTest, theConstructorPreparesTheListsAndShowsTheLastRom) {
         column.SetMask(wxLIST_MASK_TEXT);
         frame->ramList->GetColumn(c, column);
         EXPECT_EQ(column.GetText(), c == 0 ? wxString() : wxString::Format("%x", c - 1));
-        EXPECT_EQ(frame->ramList->GetColumnWidth(c), 35);
     }
+    // Every marked byte shows whole, the value before it too: "ff(ff)" and the like.
+    std::vector<wxString> marked;
+    for (int digit = 0; digit < 16; ++digit) marked.push_back(wxString::Format("%x%x(%x%x)", digit, digit, digit, digit));
+    const int markedWidth = neededColumnWidth(frame->ramViewerPage, wxString(), marked);
+    for (int c = 1; c < 17; ++c) EXPECT_GE(frame->ramList->GetColumnWidth(c), markedWidth) << c;
     ASSERT_EQ(frame->ramList->GetItemCount(), 128);
     EXPECT_EQ(frame->ramList->GetItemText(0), "0");
     EXPECT_EQ(frame->ramList->GetItemText(0x2a), "2a");

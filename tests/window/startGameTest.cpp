@@ -236,4 +236,71 @@ TEST_F(startGameTest, packEditsAreSavedDroppedOrKeptBeforeAGameStarts) {
     }
 }
 
+struct closeCase {
+    const char* what;
+    bool inGame;
+    bool graphicsEdited, audioEdited;
+    int answer;
+    bool closed;  // the window went, and the game with it
+    bool saved;   // the edited packs were written
+};
+
+// The close box asks as a start does: Save, Discard or Cancel, for either pack; Cancel
+// keeps the window, and the game it runs.
+TEST_F(startGameTest, closingTheWindowWithPackEditsAsksFirst) {
+    const closeCase cases[] = {
+        {"graphics edits, cancel", false, true, false, wxID_CANCEL, false, false},
+        {"audio edits, discard", false, false, true, wxID_NO, true, false},
+        {"both, save", false, true, true, wxID_YES, true, true},
+        {"in a game, cancel: the game goes on", true, true, false, wxID_CANCEL, false, false},
+        {"in a game, save", true, false, true, wxID_YES, true, true},
+    };
+    const std::string graphicsFile = folder.file("game/hires.txt"), audioFile = folder.file("game/audio.txt");
+    answeringHook hook;
+    hook.Register();
+    for (const closeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!frame) openWindow();
+        frame->graphicsPackModified = frame->audioPackModified = false;
+        frame->romFilePicker->SetPath(fromBytes(romPath));
+        send(frame->loadPackDataButton, wxEVT_BUTTON);
+        std::filesystem::remove_all(folder.file("game"));
+        hook.answers = {c.answer};
+        hook.asked.clear();
+        const auto edit = [&] {
+            frame->graphicsPackModified = c.graphicsEdited;
+            frame->audioPackModified = c.audioEdited;
+        };
+        bool gameWentOn = false;
+        if (c.inGame) {
+            resetVideo();
+            video.actions[3] = [&] {
+                atNextService([&] {
+                    edit();
+                    frame->Close();
+                    gameWentOn = gGameSession && gGameSession->running;
+                    if (gameWentOn) pressStartLater();
+                });
+            };
+            pressStart();
+            EXPECT_EQ(video.ended, 1);
+        } else {
+            edit();
+            frame->Close();
+        }
+        processEvents(2);
+        EXPECT_EQ(hook.asked.size(), 1u);
+        EXPECT_EQ(!frame, c.closed);
+        if (c.inGame) {
+            EXPECT_EQ(gameWentOn, !c.closed);
+        }
+        EXPECT_EQ(std::filesystem::exists(graphicsFile), c.saved && c.graphicsEdited);
+        EXPECT_EQ(std::filesystem::exists(audioFile), c.saved && c.audioEdited);
+        if (frame) {
+            EXPECT_EQ(frame->graphicsPackModified, c.graphicsEdited) << "a cancel keeps the edits";
+            EXPECT_EQ(frame->audioPackModified, c.audioEdited);
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -57,6 +58,16 @@ void settle(wxWindow* window) {
         steady = window->GetSize() == last ? steady + 1 : 0;
         last = window->GetSize();
     }
+}
+
+int neededColumnWidth(wxWindow* parent, const wxString& heading, const std::vector<wxString>& cells) {
+    auto* probe = new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(400, 100), wxLC_REPORT);
+    probe->AppendColumn(heading);
+    for (size_t i = 0; i < cells.size(); ++i) probe->InsertItem(static_cast<long>(i), cells[i]);
+    probe->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
+    const int width = probe->GetColumnWidth(0);
+    probe->Destroy();
+    return width;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <wx/window.h>
 
 #include <string>
+#include <vector>
 
 // The toolkit runs once per test process (GTK does not survive being started
 // twice), with a plain application object, started before the first test.
@@ -31,6 +32,10 @@ void processEvents(int rounds = 5);
 bool settleAtSize(wxWindow* window, const wxSize& size);
 // Handles events until the window's size has stopped changing.
 void settle(wxWindow* window);
+
+// The width a report list of the parent's font needs to show a column's heading and
+// cells whole, as the list itself measures it.
+int neededColumnWidth(wxWindow* parent, const wxString& heading, const std::vector<wxString>& cells = {});
 
 // What the X server shows of an area of the screen (the part on the screen); an
 // empty image when the server cannot be reached.

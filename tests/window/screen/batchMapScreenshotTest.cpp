@@ -17,7 +17,7 @@ public:
     }
 };
 
-// The dialog as it opens: centred, no smaller than asked, every control inside it at
+// The dialog as it opens: centred, at the size it asks for, every control inside it at
 // its minimum size or more and over no other; both panels show their images with the
 // chosen tiles outlined, and draw them again when the window system asks. Saved as a
 // screenshot for a person to look at.
@@ -29,9 +29,7 @@ TEST_F(batchMapScreen, theDialogShowsBothImagesWithTheirTilesAndNoControlOverlap
     addSighting(18, k1, 8, 16);
     const int result = runDialog([&](batchMapImp& dialog) {
         settle(&dialog);
-        const wxSize size = dialog.GetSize();
-        EXPECT_GE(size.x, 761);
-        EXPECT_GE(size.y, 537);
+        EXPECT_EQ(dialog.GetSize(), wxSize(761, 537)) << "its controls need more than the size it asks for";
         const wxRect screen = wxDisplay(&dialog).GetGeometry();
         const wxRect placed = dialog.GetScreenRect();
         EXPECT_NEAR(placed.x + placed.width / 2, screen.width / 2, 1);
@@ -94,6 +92,25 @@ TEST_F(batchMapScreen, theDialogShowsBothImagesWithTheirTilesAndNoControlOverlap
         press(dialog.cancelButton);
     });
     EXPECT_EQ(result, 0);
+}
+
+// A long image name, as "Auto generate" gives its images, widens the dialog rather than
+// push the choices over their neighbours; so does one picked in the dialog.
+TEST_F(batchMapScreen, choicesWithLongNamesWidenTheDialog) {
+    ASSERT_NO_FATAL_FAILURE(loadGame(false));
+    const std::string longName = screenName + ".png";
+    writeImage(packFolder + "/" + longName, wxSize(64, 64), *wxGREEN);
+    gVideo->addPackImage(longName);
+    writeImage(folder.file("other" + screenName + ".png"), wxSize(32, 32), *wxRED);
+    runDialog([&](batchMapImp& dialog) {
+        settle(&dialog);
+        expectControlsWhole(&dialog, "the dialog as it opens");
+        pick(dialog.targetFilePicker, folder.file("other" + screenName + ".png"));
+        settle(&dialog);
+        EXPECT_EQ(dialog.targetImageChoice->GetCount(), 5u);
+        expectControlsWhole(&dialog, "the dialog after a longer name is picked");
+        press(dialog.cancelButton);
+    });
 }
 
 }  // namespace

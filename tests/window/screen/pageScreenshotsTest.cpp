@@ -29,20 +29,7 @@ TEST_F(frameTest, everyPageIsUsableAtTheMinimumAndLarger) {
             showPage(page);
             settle(page);
             const wxString title = frame->notebook->GetPageText(index);
-            const std::string where =
-                title.utf8_string() + " at " + std::to_string(size.x) + "x" + std::to_string(size.y);
-            const wxRect inside(page->GetClientSize());
-            std::vector<wxWindow*> children(page->GetChildren().begin(), page->GetChildren().end());
-            for (size_t i = 0; i < children.size(); ++i) {
-                const wxRect area = children[i]->GetRect();
-                const wxSize least = children[i]->GetEffectiveMinSize();
-                EXPECT_TRUE(inside.Contains(area)) << describe(children[i]) << " on " << where;
-                EXPECT_GE(area.width, least.x) << describe(children[i]) << " on " << where;
-                EXPECT_GE(area.height, least.y) << describe(children[i]) << " on " << where;
-                for (size_t j = i + 1; j < children.size(); ++j)
-                    EXPECT_FALSE(area.Intersects(children[j]->GetRect()))
-                        << describe(children[i]) << " and " << describe(children[j]) << " on " << where;
-            }
+            expectControlsWhole(page, title.utf8_string() + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
             processEvents(10);
             wxString name = title;
             name.Replace(" ", "");
