@@ -1,3 +1,5 @@
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
@@ -8,10 +10,30 @@
 
 namespace {
 
-constexpr int headerBytes = 5;  // scale, then x and y as signed 16-bit numbers
+constexpr int headerBytes = 5;  // the choice, then x and y as signed 16-bit numbers
+constexpr uint8_t fixCrcs = 4;  // choice bit: the image's chunks get their right CRCs
 const paletteKey fuzzKey = 0x03020001;
 
 int16_t signed16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+
+uint32_t bigEndian(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// Mutations mostly break a chunk's CRC, which ends the image at once; with them
+// mended, the decoder sees the mutated headers and pixels.
+void mendCrcs(std::string& png) {
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint64_t length = bigEndian(png, at);
+        if (at + 12 + length > png.size()) return;
+        const auto* chunk = reinterpret_cast<const Bytef*>(png.data() + at + 4);
+        const uint32_t crc = static_cast<uint32_t>(crc32(0, chunk, static_cast<uInt>(length + 4)));
+        for (size_t i = 0; i < 4; ++i) png[at + 8 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+        at += 12 + length;
+    }
+}
 
 // The row as the console draws it: pattern 0xF0/0xCC in the key's colours.
 uint32_t consoleTexel(const video& v, int column) {
@@ -55,9 +77,10 @@ std::string fuzzPackImage(const uint8_t* data, size_t size) {
     if (size < headerBytes) return "";
     packGame game(false);
     video& v = game.picture;
-    const int scale = 1 << (data[0] % 3);
+    const int scale = 1 << ((data[0] & 3) % 3);
     const std::string hires = "<ver>2\n<scale>" + std::to_string(scale) + "\n<img>a.png\n<tile>0,0,1,2,3,0,0,1,Y\n";
-    const std::string png(reinterpret_cast<const char*>(data) + headerBytes, size - headerBytes);
+    std::string png(reinterpret_cast<const char*>(data) + headerBytes, size - headerBytes);
+    if (data[0] & fixCrcs) mendCrcs(png);
     writeFuzzFiles(game.packFolder(), {{"hires.txt", hires}, {"a.png", png}});
     v.clearPack();
     v.loadPack();
@@ -98,7 +121,8 @@ std::vector<std::vector<uint8_t>> packImageSeeds() {
         pngWriter::encode(8, 8, pngWriter::paletted, std::vector<uint8_t>(64, 1), {0, 0, 0, 9, 8, 7}, {0, 200}),
         pngWriter::blank(64, 64),
     };
-    const uint8_t headers[][headerBytes] = {{1, 0, 0, 0, 0}, {0, 8, 0, 8, 0}, {2, 1, 0, 1, 0}, {1, 0xFF, 0xFF, 3, 0}};
+    const uint8_t headers[][headerBytes] = {
+        {1 | fixCrcs, 0, 0, 0, 0}, {0, 8, 0, 8, 0}, {2 | fixCrcs, 1, 0, 1, 0}, {1, 0xFF, 0xFF, 3, 0}};
     for (size_t i = 0; i < images.size(); ++i) {
         std::vector<uint8_t> seed(headers[i], headers[i] + headerBytes);
         seed.insert(seed.end(), images[i].begin(), images[i].end());
