@@ -1,12 +1,10 @@
 #include "app/config.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "base/log.h"
 #include "base/platform.h"
 #include "base/strings.h"
 #include "core/coreLinks.h"
+#include "core/fileRead.h"
 #include "core/fileWrite.h"
 
 config* gConfig = nullptr;
@@ -31,20 +29,10 @@ config::~config() {
 }
 
 bool config::readSettingsFile() {
-    std::error_code ec;
-    if (std::filesystem::is_directory(settingsPath(), ec)) return false;
-    std::ifstream in(settingsPath(), std::ios::binary);
-    if (!in) return false;
+    // A file edited on another system may end its lines with CR LF: the one CR before
+    // the LF belongs to the line end, any other to the line.
     settingsVersion = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        // A file edited on another system may end its lines with CR LF: the one CR
-        // before the LF belongs to the line end, any other to the line.
-        const bool endedByLf = !in.eof();
-        if (endedByLf && !line.empty() && line.back() == '\r') line.pop_back();
-        parseSettingsLine(line);
-    }
-    return true;
+    return forEachLine(settingsPath(), [this](const std::string& line) { parseSettingsLine(line); });
 }
 
 void config::parseSettingsLine(const std::string& line) {

@@ -10,6 +10,7 @@
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/coreLinks.h"
+#include "core/fileRead.h"
 #include "core/globals.h"
 
 audio* gAudio = nullptr;
@@ -88,7 +89,9 @@ void audio::loadChunks(const std::string& folder) {
     freeChunks();
     for (const std::string& name : audioFiles) {
         const std::string path = packFilePath(folder, name);
-        SDL_RWops* stream = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb");
+        readFile file = path.empty() ? nullptr : openRegularFile(path);
+        SDL_RWops* stream = file ? SDL_RWFromFP(file.get(), SDL_TRUE) : nullptr;
+        if (stream) file.release();  // the stream closes it
         chunks.push_back(stream ? Mix_LoadWAV_RW(stream, 1) : nullptr);
     }
 }

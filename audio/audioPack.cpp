@@ -1,12 +1,12 @@
 #include "audio/audioPack.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "audio/audio.h"
 #include "base/platform.h"
 #include "base/strings.h"
 #include "core/cartridge.h"
+#include "core/fileRead.h"
 #include "core/fileWrite.h"
 #include "core/globals.h"
 
@@ -64,22 +64,19 @@ void audio::loadPack() {
     rulesFolder = folder;
     std::error_code ec;
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return;
-    const std::string path = folder + "/audio.txt";
-    if (fs::is_directory(path, ec)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    audioFiles.clear();
-    rules.clear();
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> files;
+    std::vector<audioRule> read;
+    const bool opened = forEachLine(folder + "/audio.txt", [&](const std::string& line) {
         if (line.compare(0, fileMarker.size(), fileMarker) == 0) {
-            audioFiles.push_back(line.substr(fileMarker.size()));
+            files.push_back(line.substr(fileMarker.size()));
         } else if (line.compare(0, ruleMarker.size(), ruleMarker) == 0) {
             audioRule rule;
-            if (readRuleFields(line.substr(ruleMarker.size()), rule)) rules.push_back(std::move(rule));
+            if (readRuleFields(line.substr(ruleMarker.size()), rule)) read.push_back(std::move(rule));
         }
-    }
+    });
+    if (!opened) return;
+    audioFiles = std::move(files);
+    rules = std::move(read);
 }
 
 bool audio::savePack() {
@@ -89,7 +86,7 @@ bool audio::savePack() {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return false;
     std::string text;
-    for (const std::string& name : audioFiles) text += fileMarker + name + "\n";
+    for (const std::string& name : audioFiles) text += fileMarker + name + lineEndFor(name);
     for (const audioRule& rule : rules) text += ruleLine(rule);
     if (!writeFileReplacing(folder + "/audio.txt", reinterpret_cast<const uint8_t*>(text.data()), text.size()))
         return false;

@@ -1,5 +1,7 @@
 #include "bench/benchPack.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 namespace {
@@ -7,30 +9,43 @@ namespace {
 constexpr int tilesPerImageRow = 32;
 constexpr int tileSide = 16;  // 8 pixels at scale 2
 
-void putLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-// Rows bottom to top, blue-green-red; a width of 32 squares needs no row padding.
-std::vector<uint8_t> gradientBitmap(int width, int height) {
-    std::vector<uint8_t> bmp{'B', 'M'};
-    const uint32_t pixelBytes = static_cast<uint32_t>(width * height * 3);
-    putLittleEndian(bmp, 54 + pixelBytes, 4);
-    putLittleEndian(bmp, 0, 4);
-    putLittleEndian(bmp, 54, 4);
-    putLittleEndian(bmp, 40, 4);
-    putLittleEndian(bmp, static_cast<uint32_t>(width), 4);
-    putLittleEndian(bmp, static_cast<uint32_t>(height), 4);
-    putLittleEndian(bmp, 1, 2);
-    putLittleEndian(bmp, 24, 2);
-    for (int i = 0; i < 6; ++i) putLittleEndian(bmp, 0, 4);
-    for (int y = height - 1; y >= 0; --y)
+void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    putBigEndian(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBigEndian(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// An 8-bit RGB PNG, rows top to bottom, each without a filter.
+std::vector<uint8_t> gradientImage(int width, int height) {
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(0);
         for (int x = 0; x < width; ++x) {
-            bmp.push_back(static_cast<uint8_t>(x ^ y));
-            bmp.push_back(static_cast<uint8_t>(y));
-            bmp.push_back(static_cast<uint8_t>(x));
+            rows.push_back(static_cast<uint8_t>(x));
+            rows.push_back(static_cast<uint8_t>(y));
+            rows.push_back(static_cast<uint8_t>(x ^ y));
         }
-    return bmp;
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    putBigEndian(header, static_cast<uint32_t>(width));
+    putBigEndian(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", packed);
+    putChunk(png, "IEND", {});
+    return png;
 }
 
 }  // namespace
@@ -46,7 +61,7 @@ bool buildBenchPack(const std::vector<uint8_t>& rom, benchPack& pack, std::strin
         return false;
     }
     const int imageRows = (tiles + tilesPerImageRow - 1) / tilesPerImageRow;
-    pack.bitmap = gradientBitmap(tilesPerImageRow * tileSide, imageRows * tileSide);
+    pack.image = gradientImage(tilesPerImageRow * tileSide, imageRows * tileSide);
     pack.hiresText = "<ver>2\n<scale>2\n<img>" + std::string(benchPackImageName) + "\n";
     for (int t = 0; t < tiles; ++t)
         pack.hiresText += "<tile>" + std::to_string(t) + ",0,0,0,0," + std::to_string(t % tilesPerImageRow * tileSide) +

@@ -8,10 +8,10 @@
 // tile on screen comes from the pack.
 struct benchPack {
     std::string hiresText;        // "hires.txt"
-    std::vector<uint8_t> bitmap;  // the image, a 24-bit BMP
+    std::vector<uint8_t> image;   // the image, an 8-bit RGB PNG
 };
 
-constexpr const char* benchPackImageName = "tiles.bmp";
+constexpr const char* benchPackImageName = "tiles.png";
 
 // The pack for an iNES image; false (and why) for a header that is not iNES or a
 // cartridge with CHR RAM, whose tiles the pack would have to match by their bytes.

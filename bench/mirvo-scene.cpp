@@ -39,7 +39,7 @@ int writePack(const std::string& romPath) {
     const std::string folder = std::filesystem::path(romPath).replace_extension().string();
     std::error_code ec;
     std::filesystem::create_directory(folder, ec);
-    if (!writeFile(folder + "/" + benchPackImageName, pack.bitmap.data(), pack.bitmap.size()) ||
+    if (!writeFile(folder + "/" + benchPackImageName, pack.image.data(), pack.image.size()) ||
         !writeFile(folder + "/hires.txt", pack.hiresText.data(), pack.hiresText.size()))
         return failed;
     return 0;

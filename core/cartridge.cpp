@@ -1,8 +1,7 @@
 #include "core/cartridge.h"
 
-#include <fstream>
-
 #include "core/coreLinks.h"
+#include "core/fileRead.h"
 #include "core/fileWrite.h"
 #include "core/globals.h"
 #include "core/mapper.h"
@@ -19,9 +18,8 @@ constexpr size_t prgRamSize = 8192;
 constexpr size_t spareRamSize = 4096;
 constexpr size_t tileSourceCount = 1024;
 
-bool readExactly(std::ifstream& file, std::vector<uint8_t>& buffer) {
-    file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-    return static_cast<size_t>(file.gcount()) == buffer.size();
+bool readExactly(std::FILE* file, std::vector<uint8_t>& buffer) {
+    return std::fread(buffer.data(), 1, buffer.size(), file) == buffer.size();
 }
 
 // Start of the last path element; the folder part never counts for the extension.
@@ -47,11 +45,11 @@ void cartridge::loadRom(const std::string& path) {
     // Mapper constructors read the global cartridge and write the name-table map.
     if (gCartridge != this || !gSysMemory) return;
 
-    std::ifstream file(path, std::ios::binary);
+    const readFile file = openRegularFile(path);
     if (!file) return;
 
     std::vector<uint8_t> header(headerSize);
-    if (!readExactly(file, header)) return;
+    if (!readExactly(file.get(), header)) return;
     if (header[0] != 0x4E || header[1] != 0x45 || header[2] != 0x53 || header[3] != 0x1A) return;
 
     prgBanks = header[4];
@@ -72,18 +70,16 @@ void cartridge::loadRom(const std::string& path) {
     // A cartridge without PRG ROM has nothing for the CPU to run.
     if (prgBanks == 0) return;
     // A file shorter than its header says is refused before any bank is allocated.
-    file.seekg(0, std::ios::end);
-    const std::streamoff fileSize = file.tellg();
-    const size_t needed = headerSize + (trainer ? trainerSize : 0) + prgBanks * prgBankSize + chrBanks * chrBankSize;
-    if (fileSize < 0 || static_cast<uint64_t>(fileSize) < needed) return;
-    file.seekg(static_cast<std::streamoff>(headerSize + (trainer ? trainerSize : 0)));
+    const size_t dataStart = headerSize + (trainer ? trainerSize : 0);
+    const size_t needed = dataStart + prgBanks * prgBankSize + chrBanks * chrBankSize;
+    if (fileSize(file.get()) < needed || std::fseek(file.get(), long(dataStart), SEEK_SET) != 0) return;
 
     // Everything is read into zero-filled staging buffers first, so a truncated
     // file leaves no half-loaded game behind.
     std::vector<uint8_t> prg(prgBanks * prgBankSize);
-    if (!readExactly(file, prg)) return;
+    if (!readExactly(file.get(), prg)) return;
     std::vector<uint8_t> chr(chrBanks * chrBankSize);
-    if (chrBanks > 0 && !readExactly(file, chr)) return;
+    if (chrBanks > 0 && !readExactly(file.get(), chr)) return;
 
     prgRom.swap(prg);
     if (chrBanks > 0) {
@@ -126,9 +122,8 @@ void cartridge::unload() {
 
 void cartridge::loadBatteryRam() {
     if (prgRam.size() < prgRamSize) return;
-    std::ifstream file(batteryPath(), std::ios::binary);
-    if (!file) return;
-    file.read(reinterpret_cast<char*>(prgRam.data()), static_cast<std::streamsize>(prgRamSize));
+    const readFile file = openRegularFile(batteryPath());
+    if (file) std::fread(prgRam.data(), 1, prgRamSize, file.get());
 }
 
 void cartridge::saveBatteryRam() {

@@ -1,10 +1,10 @@
 #include <array>
 #include <cstdint>
-#include <fstream>
 
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/cpu.h"
+#include "core/fileRead.h"
 #include "core/fileWrite.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
@@ -149,17 +149,13 @@ bool gameSession::saveState() {
 
 bool gameSession::loadState() {
     loadRequest = false;
-    std::ifstream file(statePath(), std::ios::binary | std::ios::ate);
-    if (!file) return false;
     partEnds ends;
     const std::vector<uint8_t> snapshot = capture(ends);
     // A file of another mapper class, of the other CHR kind or a truncated one has
     // another size: refused before anything is read.
-    if (snapshot.empty() || file.tellg() != static_cast<std::streamoff>(snapshot.size())) return false;
-    std::vector<uint8_t> data(snapshot.size());
-    file.seekg(0);
-    file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (static_cast<size_t>(file.gcount()) != data.size()) return false;
+    std::vector<uint8_t> data;
+    if (snapshot.empty() || !readRegularFile(statePath(), snapshot.size(), data) || data.size() != snapshot.size())
+        return false;
     return loadParts(data.data(), ends, snapshot);
 }
 

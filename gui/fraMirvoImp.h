@@ -8,6 +8,7 @@
 
 #include "gui/generated/fraMirvo.h"
 #include "gui/tileListItem.h"
+#include "video/tileTypes.h"
 
 class batchMapImp;
 class paletteDialogImp;
@@ -57,7 +58,7 @@ public:
     // With pack edits not saved, asks whether to save them, drop them or cancel; true
     // when the caller may go on (saved or dropped). A failed save cancels.
     bool settlePackEdits();
-    bool saveGraphicsPack();
+    packSaveResult saveGraphicsPack();
     bool saveAudioPack();
 
     // RAM Viewer page: gui/pageRamViewer.cpp. Marks each byte changed since the last

@@ -9,11 +9,23 @@
 
 #include "core/fileWrite.h"
 #include "gui/fieldText.h"
+#include "video/pngImage.h"
+#include "video/video.h"
 
 wxImage readImageQuietly(const std::string& path) {
-    wxLogNull quiet;
-    wxImage image;
-    if (path.empty() || !image.LoadFile(fromBytes(path), wxBITMAP_TYPE_ANY)) return wxImage();
+    decodedImage decoded;
+    if (path.empty() || !decodePng(path, video::maxPackPixels, decoded)) return wxImage();
+    wxImage image(decoded.width, decoded.height, false);
+    if (decoded.hasAlpha) image.InitAlpha();
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.GetAlpha();
+    for (size_t i = 0; i < decoded.words.size(); ++i) {
+        const uint32_t word = decoded.words[i];
+        rgb[3 * i] = static_cast<unsigned char>(word >> 24);
+        rgb[3 * i + 1] = static_cast<unsigned char>(word >> 16);
+        rgb[3 * i + 2] = static_cast<unsigned char>(word >> 8);
+        if (alpha) alpha[i] = static_cast<unsigned char>(word);
+    }
     return image;
 }
 

@@ -6,8 +6,9 @@
 
 // Image files of the graphics pack editor.
 
-// An image file in any format the toolkit reads; invalid when it cannot be read. A
-// failure shows no box: the page simply shows nothing.
+// A PNG file, as the pack reads its images (whatever its name, no larger than a pack
+// may hold); invalid when it cannot be read. A failure shows no box: the page simply
+// shows nothing.
 wxImage readImageQuietly(const std::string& path);
 // Writes an image in the format its file name's extension names, through a temporary
 // file renamed over the old one. False when nothing was written.

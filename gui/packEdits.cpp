@@ -77,7 +77,7 @@ bool removePackImage(video& v, int32_t image) {
         for (tileMapping& m : group.mappings)
             if (m.sourceIndex > image) --m.sourceIndex;
     }
-    v.packImages.erase(v.packImages.begin() + image);
-    v.packPixels.erase(v.packPixels.begin() + image);
+    v.packImages.erase(size_t(image));
+    v.packPixels.erase(size_t(image));
     return true;
 }

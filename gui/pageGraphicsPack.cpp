@@ -180,10 +180,10 @@ void fraMirvoImp::onImagePaint(wxPaintEvent& event) {
 
 // Loading and saving
 
-bool fraMirvoImp::saveGraphicsPack() {
-    if (!gVideo->savePack()) return false;
-    graphicsPackModified = false;
-    return true;
+packSaveResult fraMirvoImp::saveGraphicsPack() {
+    packSaveResult saved = gVideo->savePack();
+    if (saved) graphicsPackModified = false;
+    return saved;
 }
 
 void fraMirvoImp::onLoadPackData(wxCommandEvent& event) {
@@ -203,8 +203,9 @@ void fraMirvoImp::onLoadPackData(wxCommandEvent& event) {
 }
 
 void fraMirvoImp::onSavePackData(wxCommandEvent& event) {
-    if (saveGraphicsPack()) return;
-    wxMessageDialog failure(this, "The graphics pack could not be saved: load the pack data of the game first.",
+    const packSaveResult saved = saveGraphicsPack();
+    if (saved) return;
+    wxMessageDialog failure(this, "The graphics pack could not be saved: " + fromBytes(saved.problem),
                             "Save pack data", wxOK | wxICON_ERROR);
     failure.ShowModal();
 }

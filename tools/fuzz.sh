@@ -4,7 +4,7 @@
 # of up to 64 KB. Each run starts from the seeds alone, in a folder of its own, so
 # harnesses can run side by side in separate shells once built; inputs that fail are
 # written to build/fuzz/artifacts/ (keep them in tests/fuzz/regressions/<harness>/).
-#   tools/fuzz.sh [RUNS] [rom|state|settings]...
+#   tools/fuzz.sh [RUNS] [rom|state|settings|pack|image|audio|editor]...
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -12,8 +12,8 @@ build="$root/build/fuzz"
 runs="${1:-}"
 shift || true
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(rom state settings)
-declare -A ciRuns=([rom]=300 [state]=600 [settings]=3000)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(rom state settings pack image audio editor)
+declare -A ciRuns=([rom]=300 [state]=600 [settings]=3000 [pack]=2000 [image]=2000 [audio]=3000 [editor]=2000)
 "$root/tools/install-deps.sh" clang libclang-rt-14-dev
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

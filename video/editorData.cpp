@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "base/platform.h"
 #include "base/strings.h"
 #include "core/cartridge.h"
+#include "core/fileRead.h"
 #include "core/fileWrite.h"
 #include "core/globals.h"
 #include "video/capture.h"
@@ -49,16 +49,13 @@ bool makeEditFolder(const std::string& editFolder) {
 // Reads one screen's data file into a sighting table.
 void loadSightings(const std::string& path, int32_t screen, bool chrRam, int32_t tileIdCount,
                    std::vector<tileGroup>& groups, int32_t* index) {
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    forEachLine(path, [&](const std::string& line) {
         int32_t tileId;
         tileMapping sighting;
         sighting.sourceIndex = screen;
-        if (!parseSightingLine(line, chrRam, tileIdCount, tileId, sighting)) continue;
-        sightingGroup(groups, index, tileId, sighting.isBackground).mappings.push_back(sighting);
-    }
+        if (parseSightingLine(line, chrRam, tileIdCount, tileId, sighting))
+            sightingGroup(groups, index, tileId, sighting.isBackground).mappings.push_back(sighting);
+    });
 }
 
 }  // namespace
@@ -84,13 +81,10 @@ void video::loadEditorData() {
     editorRecordingStopped = editFolder.empty() ||
                              (std::filesystem::exists(game, ec) && !std::filesystem::is_directory(game, ec));
     if (editorRecordingStopped) return;
-    std::ifstream list(editFolder + "screen.dat", std::ios::binary);
-    if (!list) return;
-    std::string line;
-    while (std::getline(list, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> fields = splitString(line, ';');
-        if (fields.size() != 2 || !isScreenName(fields[0])) continue;
+    const bool listed = forEachLine(editFolder + "screen.dat", [&](const std::string& line) {
+        const std::vector<std::string> fields = splitString(line, ';');
+        // The first of two screens that would share a file keeps it.
+        if (fields.size() != 2 || !isScreenName(fields[0]) || screenFilesTaken(fields[0], screenNames)) return;
         const int32_t screen = static_cast<int32_t>(screenNames.size());
         screenNames.push_back(fields[0]);
         screenLabels.push_back(fields[1]);
@@ -98,15 +92,15 @@ void video::loadEditorData() {
                       firstSightingIndex.get());
         loadSightings(editFolder + fields[0] + "_a.dat", screen, editorChrRam, editorTileIdCount, allSightings,
                       allSightingIndex.get());
-    }
-    if (packEditorRefresh) packEditorRefresh();
+    });
+    if (listed && packEditorRefresh) packEditorRefresh();
 }
 
 bool video::writeScreenList() {
     if (!editorDataMatchesCartridge()) return false;
     std::string text;
     for (size_t i = 0; i < screenNames.size() && i < screenLabels.size(); ++i)
-        text += screenNames[i] + ";" + screenLabels[i] + "\n";
+        text += screenListLine(screenNames[i], screenLabels[i]);
     return writeText(editFolder + "screen.dat", text);
 }
 
@@ -118,7 +112,7 @@ void video::writeEditorData() {
         editorRecordingStopped = true;
         return;
     }
-    const std::string name = currentScreenName();
+    const std::string name = uniqueScreenName(currentScreenName(), screenNames);
     const int32_t screen = static_cast<int32_t>(screenNames.size());
     auto inRange = [this](const screenTile& tile) { return tile.tileId >= 0 && tile.tileId < editorTileIdCount; };
     auto linesOf = [&](const std::vector<screenTile>& tiles) {

@@ -1,9 +1,9 @@
 #include "video/editorDataLines.h"
 
-#include <cctype>
-#include <vector>
+#include <algorithm>
 
 #include "base/strings.h"
+#include "core/fileRead.h"
 #include "video/palettes.h"
 
 std::string formatSightingLine(int32_t tileId, const tileMapping& sighting, bool chrRam) {
@@ -43,9 +43,25 @@ bool parseSightingLine(const std::string& line, bool chrRam, int32_t tileIdCount
 }
 
 bool isScreenName(const std::string& name) {
-    size_t x = name.find('X');
-    if (x == std::string::npos || x == 0 || x + 1 == name.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (i != x && !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
+    return !name.empty() && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+std::string screenListLine(const std::string& name, const std::string& label) {
+    const std::string line = name + ";" + (label.empty() ? ";" : label);
+    return line + lineEndFor(line);
+}
+
+bool screenFilesTaken(const std::string& name, const std::vector<std::string>& names) {
+    const std::string all = "_a";
+    const bool endsInAll = name.size() > all.size() && name.compare(name.size() - all.size(), all.size(), all) == 0;
+    if (name == "screen") return true;
+    return std::any_of(names.begin(), names.end(), [&](const std::string& listed) {
+        return listed == name || listed == name + all || (endsInAll && listed == name.substr(0, name.size() - 2));
+    });
+}
+
+std::string uniqueScreenName(const std::string& name, const std::vector<std::string>& names) {
+    std::string candidate = name;
+    for (int n = 2; screenFilesTaken(candidate, names); ++n) candidate = name + "_" + std::to_string(n);
+    return candidate;
 }

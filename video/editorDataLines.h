@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "video/tileTypes.h"
 
@@ -13,6 +14,22 @@ std::string formatSightingLine(int32_t tileId, const tileMapping& sighting, bool
 bool parseSightingLine(const std::string& line, bool chrRam, int32_t tileIdCount, int32_t& tileId,
                        tileMapping& sighting);
 
-// A screen name as the program writes it: digits, "X", digits. Nothing else names a
-// file of the edit folder.
+// A screen name names files of the edit folder: any plain file name will do, but not
+// the empty name, "..", a folder separator or a NUL byte.
 bool isScreenName(const std::string& name);
+
+// The line of "screen.dat" for a screen, its line end included, which reads back as
+// the same name and label: an empty label is followed by a second ";", without which
+// the line would have one field only.
+std::string screenListLine(const std::string& name, const std::string& label);
+
+// Whether a screen of this name would share a file with a listed screen or with the
+// list: the same name, one name the other's followed by "_a" (the one's "_a.dat" is the
+// other's ".dat"), or "screen", whose ".dat" is the list itself. Such a screen's data
+// would overwrite the other's at the next rewrite.
+bool screenFilesTaken(const std::string& name, const std::vector<std::string>& names);
+
+// The name itself when its files are free, else the first of name_2, name_3, ... whose
+// files are: a state loaded brings the frame counter back, so a second can give one
+// name twice.
+std::string uniqueScreenName(const std::string& name, const std::vector<std::string>& names);

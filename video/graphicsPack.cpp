@@ -1,10 +1,11 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <unordered_map>
 
 #include "base/platform.h"
 #include "base/strings.h"
 #include "core/cartridge.h"
+#include "core/fileRead.h"
 #include "core/fileWrite.h"
 #include "core/globals.h"
 #include "core/palette.h"
@@ -63,20 +64,27 @@ void video::loadPack() {
     packFolder = gCartridge ? gCartridge->getPackFolder() : std::string();
     packChrRam = gCartridge && gCartridge->chrBanks == 0;
     if (!gCartridge || existsAsNonFolder(packFolder)) return;
-    std::ifstream file(packFolder + "/hires.txt", std::ios::binary);
-    if (!file) return;
 
     // Mappings wait for the end of the file: an "<img>" line may follow its users.
     std::vector<packTileLine> tiles;
-    std::string line, rest;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Each file is decoded once: the lines naming it again share its record and pixels.
+    std::unordered_map<std::string, size_t> firstImageNamed;
+    uint64_t held = 0;
+    const bool read = forEachLine(packFolder + "/hires.txt", [&](const std::string& line) {
+        std::string rest;
         int32_t number;
         packTileLine tile;
         if (startsWith(line, "<ver>", rest)) {
             if (parseLeadingInt(rest, number)) version = number;
         } else if (startsWith(line, "<img>", rest)) {
-            addPackImage(rest);
+            const auto named = firstImageNamed.find(rest);
+            if (named == firstImageNamed.end()) {
+                firstImageNamed.emplace(rest, packImages.size());
+                appendPackImage(rest, held);
+            } else {
+                packImages.pushShared(named->second);
+                packPixels.pushShared(named->second);
+            }
         } else if (startsWith(line, "<tile>", rest)) {
             if (parsePackTileLine(rest, version, packChrRam, packTileIdCount, tile)) tiles.push_back(tile);
         } else if (startsWith(line, "<scale>", rest)) {
@@ -84,11 +92,12 @@ void video::loadPack() {
             if (parseLeadingInt(rest, number) && (number == 1 || number == 2 || number == 4))
                 packScale = static_cast<uint8_t>(number);
         }
-    }
-    file.close();
+    });
+    if (!read) return;
 
+    // A mapping of an image the pack does not have is kept, so a save writes it back;
+    // the lookup draws the console's pixels for it.
     for (const packTileLine& tile : tiles) {
-        if (tile.mapping.sourceIndex < 0 || size_t(tile.mapping.sourceIndex) >= packImages.size()) continue;
         tileGroup& group = groupOfTile(packGroups, packGroupIndex.get(), tile.tileId, -1);
         if (tile.isDefault) group.defaultIndex = static_cast<int32_t>(group.mappings.size());
         group.mappings.push_back(tile.mapping);
@@ -99,13 +108,13 @@ void video::loadPack() {
 // The model knows the folder, tile ids and CHR kind it was loaded for and is written
 // back there, whatever was loaded since: never into another game's folder. Only with
 // no model, or one of no game, is there nothing right to write.
-bool video::savePack() {
-    if (!packGroupIndex || packFolder.empty()) return false;
+packSaveResult video::savePack() {
+    if (!packGroupIndex || packFolder.empty()) return {"load the pack data of the game first."};
     createFolder(packFolder);
-    if (!isFolder(packFolder)) return false;
+    if (!isFolder(packFolder)) return {"the folder " + packFolder + " cannot be made."};
 
     std::string text = "<ver>2\n<scale>" + formatPackNumber(int32_t(packScale)) + "\n";
-    for (const packImage& image : packImages) text += "<img>" + image.fileName + "\n";
+    for (const packImage& image : packImages) text += "<img>" + image.fileName + lineEndFor(image.fileName);
     for (int32_t t = 0; t < packTileIdCount; ++t) {
         if (packGroupIndex[t] == -1) continue;
         const tileGroup& group = packGroups[packGroupIndex[t]];
@@ -114,8 +123,8 @@ bool video::savePack() {
             text += "<tile>" + formatPackTileLine(tile, packChrRam) + "\n";
         }
     }
-    bool written = writeFileReplacing(packFolder + "/hires.txt", reinterpret_cast<const uint8_t*>(text.data()),
-                                      text.size());
+    const std::string hires = packFolder + "/hires.txt";
+    const bool written = writeFileReplacing(hires, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 
     uint8_t colours[192];
     for (int i = 0; i < 64; ++i) {
@@ -123,5 +132,9 @@ bool video::savePack() {
         colours[3 * i + 1] = static_cast<uint8_t>(palette[i] >> 16);
         colours[3 * i + 2] = static_cast<uint8_t>(palette[i] >> 8);
     }
-    return writeFileReplacing(packFolder + "/palette.dat", colours, sizeof colours) && written;
+    const std::string paletteFile = packFolder + "/palette.dat";
+    const bool paletteWritten = writeFileReplacing(paletteFile, colours, sizeof colours);
+    if (!written) return {hires + " cannot be written."};
+    if (!paletteWritten) return {paletteFile + " cannot be written."};
+    return {};
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
+#include "core/fileRead.h"
 #include "video/video.h"
 
 namespace {
@@ -32,12 +32,11 @@ std::string formatPaletteKey(paletteKey key) {
 }
 
 bool video::loadPalette(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    const readFile file = openRegularFile(path);
     if (!file) return false;
     uint8_t bytes[paletteFileSize];
-    file.read(reinterpret_cast<char*>(bytes), paletteFileSize);
     // A short file is not a palette: taking part of it would mix two palettes.
-    if (static_cast<size_t>(file.gcount()) != paletteFileSize) return false;
+    if (std::fread(bytes, 1, paletteFileSize, file.get()) != paletteFileSize) return false;
     for (int i = 0; i < 64; ++i)
         palette[i] = uint32_t(bytes[3 * i]) << 24 | uint32_t(bytes[3 * i + 1]) << 16 |
                      uint32_t(bytes[3 * i + 2]) << 8 | 0xFF;

@@ -34,6 +34,12 @@ struct packImage {
     std::string fileName;  // inside the pack folder
 };
 
+// What saving the pack did: nothing failed, or what failed, in words for the user.
+struct packSaveResult {
+    std::string problem;
+    explicit operator bool() const { return problem.empty(); }
+};
+
 // One tile recorded in the current frame for the pack editor.
 struct screenTile {
     uint8_t isBackground = 0;

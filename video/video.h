@@ -9,6 +9,7 @@
 #include "base/platform.h"
 #include "core/coreLinks.h"
 #include "core/renderer.h"
+#include "video/sharedList.h"
 #include "video/tileTypes.h"
 
 struct SDL_Window;
@@ -158,8 +159,9 @@ public:
     int32_t tileIdCount = 0;
 
     // graphics-pack model
-    std::vector<packImage> packImages;
-    std::vector<std::vector<uint32_t>> packPixels;  // parallel to packImages
+    // Images in "<img>" order; the lines naming one file share its record and pixels.
+    sharedList<packImage> packImages;
+    sharedList<std::vector<uint32_t>> packPixels;   // parallel to packImages
     std::vector<tileGroup> packGroups;
     std::unique_ptr<int32_t[]> packGroupIndex;      // per tile id; absent until the first load
     uint8_t packScale = 2;
@@ -168,11 +170,20 @@ public:
     std::string packFolder;
     int32_t packTileIdCount = 0;
     bool packChrRam = false;
+    // The pixels one pack may hold, a buffer that several images share counted once: far
+    // beyond any real pack (136 screens of 256x240 at scale 4), and an image that would
+    // pass it stays without pixels, so no file can exhaust the memory.
+    static constexpr uint64_t maxPackPixels = uint64_t(1) << 27;
+    uint64_t packPixelLimit = maxPackPixels;
     void clearPack();
     void loadPack();
-    bool savePack();
+    packSaveResult savePack();
+    // Decodes the pack folder's file (a new one, or one the editor just wrote) and
+    // appends its record and pixels; a file that is no PNG, or would pass the limit,
+    // gets a record of 0x0 without pixels.
     void addPackImage(const std::string& fileName);
     bool packMatchesCartridge() const;
+    uint64_t packPixelsHeld() const;
 
     // palettes and colour helpers
     bool loadPalette(const std::string& path);
@@ -287,6 +298,10 @@ public:
     void recordTile(bool background, int32_t tileId, paletteKey key, int32_t chrAddress, int32_t x, int32_t y);
 
 private:
+    // Appends the record and pixels of a pack folder file; held is what the pack holds
+    // and grows by what is decoded.
+    void appendPackImage(const std::string& fileName, uint64_t& held);
+
     // What the cached rows were filled under.
     struct tileCacheBasis {
         bool usePack = true;

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/input.h"
 #include "tests/app/tempFolder.h"
+#include "tests/support/namedPipe.h"
 #include "tests/support/settingsSnapshot.h"
 #include "video/video.h"
 
@@ -206,6 +207,14 @@ TEST_F(configTest, unwritableSettingsFileFailsSilently) {
     EXPECT_TRUE(std::filesystem::is_directory(settingsFile()));
     for (const auto& entry : std::filesystem::directory_iterator(folder.path))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary left";
+}
+
+TEST_F(configTest, aSettingsFileThatIsANamedPipeIsNotReadAndBlocksNothing) {
+    namedPipe pipe(settingsFile());
+    ASSERT_TRUE(pipe.made);
+    createConfig();
+    EXPECT_FALSE(pipe.readerWaited());
+    EXPECT_EQ(gConfig->gamePath, folder.path + "/");
 }
 
 TEST_F(configTest, writeLogAppendsLinesToThisRunsFile) {

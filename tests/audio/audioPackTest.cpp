@@ -5,6 +5,7 @@
 #include "audio/audio.h"
 #include "audio/audioPack.h"
 #include "tests/support/inesBuilder.h"
+#include "tests/support/namedPipe.h"
 
 // In the namespace of the type, where the test printer looks for it.
 std::ostream& operator<<(std::ostream& os, const ruleCondition& c) {
@@ -270,6 +271,34 @@ TEST_F(audioPack, withoutARomPathNothingIsReadOrWritten) {
     EXPECT_EQ(a.audioFiles.size(), 1u);
     EXPECT_FALSE(a.savePack()) << "never at the root of the file system";
     EXPECT_TRUE(a.rulesFolder.empty());
+}
+
+// Only the line end ("\n", with a carriage return before it) ends a line: a file name
+// ending in a carriage return of its own keeps it through a save and a load.
+TEST_F(audioPack, aFileNameEndingInACarriageReturnKeepsIt) {
+    writePack("<mp3>a.ogg\r\r\n<mp3>b.ogg\r\n<mp3>c.ogg\n<music>0,10,N,0,N,0,0,0,A10==$1\r\r\n");
+    a.loadPack();
+    const std::vector<std::string> files = {"a.ogg\r", "b.ogg", "c.ogg"};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as written by hand" : "as saved");
+        EXPECT_EQ(a.audioFiles, files);
+        ASSERT_EQ(a.rules.size(), 1u);
+        EXPECT_EQ(a.rules[0].conditionText, "A10==$1\r");
+        ASSERT_TRUE(a.savePack());
+        a.loadPack();
+    }
+    EXPECT_EQ(packText(), "<mp3>a.ogg\r\r\n<mp3>b.ogg\n<mp3>c.ogg\n<music>0,10,N,0,N,0,0,0,A10==$1\r,N,\n");
+}
+
+// A named pipe in place of "audio.txt" is not opened for reading: it would wait for a writer.
+TEST_F(audioPack, aNamedPipeInPlaceOfTheFileIsNotRead) {
+    std::filesystem::create_directories(pack);
+    namedPipe pipe(pack + "/audio.txt");
+    ASSERT_TRUE(pipe.made);
+    a.audioFiles = {"kept.ogg"};
+    a.loadPack();
+    EXPECT_FALSE(pipe.readerWaited());
+    EXPECT_EQ(a.audioFiles, std::vector<std::string>{"kept.ogg"});
 }
 
 }  // namespace

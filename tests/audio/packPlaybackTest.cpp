@@ -4,6 +4,7 @@
 
 #include "core/bus.h"
 #include "tests/audio/audioFixture.h"
+#include "tests/support/namedPipe.h"
 
 namespace {
 
@@ -104,6 +105,20 @@ TEST_F(audioGame, unsafeFileNamesAreNeverOpened) {
     EXPECT_EQ(gAudio->chunks[2], nullptr);
     EXPECT_EQ(gAudio->chunks[3], nullptr);
     EXPECT_NE(gAudio->chunks[4], nullptr);
+}
+
+// A named pipe listed as an audio file is not opened: the game's start would wait for a
+// writer to the pipe.
+TEST_F(audioGame, aNamedPipeListedAsAnAudioFileDoesNotHoldTheStart) {
+    writeWav(packFolder + "/a.wav", sine(440, 1000, 0.02));
+    namedPipe pipe(packFolder + "/pipe.ogg");
+    ASSERT_TRUE(pipe.made);
+    writePackFile(packFolder, "<mp3>pipe.ogg\n<mp3>a.wav\n");
+    beginGame();
+    EXPECT_FALSE(pipe.readerWaited());
+    ASSERT_EQ(gAudio->chunks.size(), 2u);
+    EXPECT_EQ(gAudio->chunks[0], nullptr);
+    EXPECT_NE(gAudio->chunks[1], nullptr);
 }
 
 // After an earlier game closed the mixer, one that cannot open it must not reach the

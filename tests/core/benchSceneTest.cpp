@@ -206,13 +206,16 @@ TEST(benchScene, sceneProgramWritesAPackThatMapsEveryTile) {
     writeFileBytes(rom, inesBuilder(1, 2).bytes());
     ASSERT_EQ(runProgram("'" + bin + "/mirvo-scene' pack '" + rom + "'"), 0);
 
-    const std::vector<uint8_t> bmp = readFileBytes(folder.file("two banks/tiles.bmp"));
-    ASSERT_GE(bmp.size(), 54u);
-    const auto word = [&](size_t at) { return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24; };
-    const int width = word(18), height = word(22);
-    EXPECT_EQ(bmp[0], 'B');
-    EXPECT_EQ(bmp[28], 24);  // bits per pixel
-    EXPECT_EQ(bmp.size(), 54u + 3u * width * height);
+    // A PNG, the only kind of image a pack holds: 8-bit RGB.
+    const std::vector<uint8_t> png = readFileBytes(folder.file("two banks/tiles.png"));
+    ASSERT_GE(png.size(), 33u);
+    const auto word = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+    const int width = word(16), height = word(20);
+    EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 16),
+              (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}));
+    EXPECT_EQ(png[24], 8);  // bits per sample
+    EXPECT_EQ(png[25], 2);  // RGB
+    EXPECT_EQ(width, 512);
 
     const std::vector<uint8_t> text = readFileBytes(folder.file("two banks/hires.txt"));
     std::istringstream lines(std::string(text.begin(), text.end()));
@@ -222,7 +225,7 @@ TEST(benchScene, sceneProgramWritesAPackThatMapsEveryTile) {
     std::getline(lines, line);
     EXPECT_EQ(line, "<scale>2");
     std::getline(lines, line);
-    EXPECT_EQ(line, "<img>tiles.bmp");
+    EXPECT_EQ(line, "<img>tiles.png");
     std::set<std::pair<int, int>> squares;
     int tiles = 0;
     for (; std::getline(lines, line); ++tiles) {

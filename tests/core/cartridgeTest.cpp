@@ -7,6 +7,7 @@
 #include "core/cartridge.h"
 #include "core/mapper.h"
 #include "tests/support/inesBuilder.h"
+#include "tests/support/namedPipe.h"
 
 namespace {
 
@@ -197,6 +198,23 @@ TEST_F(cartridgeTest, missingFileLeavesNoGameButRemembersPath) {
     expectNothingLoaded();
     EXPECT_EQ(gCartridge->romPath, path);
     EXPECT_EQ(gamePath, path);
+}
+
+// A named pipe where the ROM or its battery file should be is never opened for
+// reading: the load would wait for a writer.
+TEST_F(cartridgeTest, namedPipesAreNeitherRomsNorBatteryFiles) {
+    {
+        namedPipe pipe(folder.file("pipe.nes"));
+        ASSERT_TRUE(pipe.made);
+        gCartridge->loadRom(folder.file("pipe.nes"));
+        EXPECT_FALSE(pipe.readerWaited());
+        expectNothingLoaded();
+    }
+    namedPipe pipe(folder.file("game.sav"));
+    ASSERT_TRUE(pipe.made);
+    ASSERT_TRUE(loadImage(inesBuilder(1, 1, 0x02)));
+    EXPECT_FALSE(pipe.readerWaited());
+    EXPECT_EQ(gMapper->cpuRead(0x6000, false), 0);
 }
 
 TEST_F(cartridgeTest, unloadFreesBuffersAndKeepsHeaderFields) {

@@ -1,32 +1,13 @@
 // The ROM and state harnesses' targets on the inputs they once failed on and on their
 // seeds, in the normal test build.
 
-#include <gtest/gtest.h>
-
+#include "tests/fuzz/fuzzReplay.h"
 #include "tests/fuzz/fuzzTargets.h"
-#include "tests/fuzz/regressionInputs.h"
-#include "tests/support/inesImage.h"
 
 namespace {
 
-using target = std::string (*)(const uint8_t*, size_t);
-
-void replay(const std::string& harness, target run) {
-    const std::vector<std::string> files = regressionInputs(harness);
-    ASSERT_FALSE(files.empty()) << "no regression inputs for " << harness;
-    for (const std::string& file : files) {
-        SCOPED_TRACE(file);
-        const std::vector<uint8_t> input = readFileBytes(file);
-        EXPECT_EQ(run(input.data(), input.size()), "");
-    }
-}
-
-void runSeeds(const std::vector<std::vector<uint8_t>>& seeds, target run) {
-    for (size_t i = 0; i < seeds.size(); ++i) EXPECT_EQ(run(seeds[i].data(), seeds[i].size()), "") << "seed " << i;
-}
-
-TEST(fuzzRegressions, romLoader) { replay("rom", fuzzRomLoader); }
-TEST(fuzzRegressions, stateLoader) { replay("state", fuzzStateLoader); }
+TEST(fuzzRegressions, romLoader) { replayRegressions("rom", fuzzRomLoader); }
+TEST(fuzzRegressions, stateLoader) { replayRegressions("state", fuzzStateLoader); }
 TEST(fuzzSeeds, romLoader) { runSeeds(romSeeds(), fuzzRomLoader); }
 TEST(fuzzSeeds, stateLoader) { runSeeds(stateSeeds(), fuzzStateLoader); }
 

@@ -8,6 +8,7 @@
 
 #include "core/apu.h"
 #include "tests/support/inesBuilder.h"
+#include "tests/support/namedPipe.h"
 #include "tools/romtest/pngFile.h"
 #include "tools/romtest/runner.h"
 
@@ -61,6 +62,8 @@ TEST_F(romRunner, badArgumentsAndUnloadableRomsExitWith3AndOneLine) {
     const std::string badHeader = folder.file("bad.nes");
     writeFileBytes(badHeader, {'N', 'E', 'Z', 0x1A, 1, 1});
     const std::string mapper5 = write(inesBuilder::forMapper(5, 1, 1), "mmc5.nes");
+    namedPipe pipe(folder.file("pipe.nes"));
+    ASSERT_TRUE(pipe.made);
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--frames", "0", rom},
@@ -83,6 +86,7 @@ TEST_F(romRunner, badArgumentsAndUnloadableRomsExitWith3AndOneLine) {
         {folder.file("missing.nes")},
         {badHeader},
         {mapper5},
+        {folder.file("pipe.nes")},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? std::string("(none)") : args.front() + " " + args.back());
@@ -92,6 +96,7 @@ TEST_F(romRunner, badArgumentsAndUnloadableRomsExitWith3AndOneLine) {
         ASSERT_FALSE(message.empty());
         EXPECT_EQ(message.find('\n'), message.size() - 1);
     }
+    EXPECT_FALSE(pipe.readerWaited());
 }
 
 TEST(romOptions, videoGlTakesAWindowSize) {

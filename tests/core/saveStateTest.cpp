@@ -23,6 +23,7 @@
 #include "core/renderer.h"
 #include "tests/support/busyGame.h"
 #include "tests/support/inesBuilder.h"
+#include "tests/support/namedPipe.h"
 #include "tests/support/testRoms.h"
 #include "tools/romtest/runner.h"
 
@@ -302,6 +303,19 @@ TEST_F(saveStateTest, requestsAreClearedWhenTheFileCannotBeOpened) {
     EXPECT_FALSE(session().saveRequest);
     EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
     EXPECT_TRUE(runFrame());
+}
+
+// A named pipe in place of the state file is not opened for reading: the load would
+// wait for a writer in the middle of the game.
+TEST_F(saveStateTest, aNamedPipeIsNoStateFile) {
+    ASSERT_TRUE(start(busyImage(2, 0)));
+    ASSERT_TRUE(runFrames(2));
+    const std::vector<uint8_t> before = captureGameState();
+    namedPipe pipe(session().statePath());
+    ASSERT_TRUE(pipe.made);
+    EXPECT_FALSE(session().loadState());
+    EXPECT_FALSE(pipe.readerWaited());
+    EXPECT_EQ(firstDifference(captureGameState(), before), -1);
 }
 
 TEST_F(saveStateTest, failedSaveKeepsThePreviousFile) {

@@ -16,6 +16,19 @@ std::string fuzzRomLoader(const uint8_t* data, size_t size);
 std::string fuzzStateLoader(const uint8_t* data, size_t size);
 // Bytes as the settings file: read, write, read again.
 std::string fuzzSettings(const uint8_t* data, size_t size);
+// Byte 0 bit 0: CHR RAM; the rest "hires.txt" with palette.dat and images as further
+// files (fuzzFiles.h): loaded, saved, loaded and saved again.
+std::string fuzzGraphicsPack(const uint8_t* data, size_t size);
+// Byte 0 bits 0-1 the scale, bit 2 whether the image's chunks get their right CRCs;
+// bytes 1-4 where the mapping's square goes; the rest one pack image: each row of its
+// tile through the tile cache's lookup, then a save and a load.
+std::string fuzzPackImage(const uint8_t* data, size_t size);
+// Bytes as "audio.txt": loaded, saved, loaded and saved again, then each rule's writes
+// through the rule engine with a mixer of its own.
+std::string fuzzAudioPack(const uint8_t* data, size_t size);
+// Byte 0 bit 0: CHR RAM, bit 1: Optimize; the rest "screen.dat" with the screens' files
+// (fuzzFiles.h): loaded, rewritten and loaded twice over.
+std::string fuzzEditorData(const uint8_t* data, size_t size);
 
 constexpr int stateGameCount = 22;
 
@@ -23,6 +36,10 @@ constexpr int stateGameCount = 22;
 std::vector<std::vector<uint8_t>> romSeeds();
 std::vector<std::vector<uint8_t>> stateSeeds();
 std::vector<std::vector<uint8_t>> settingsSeeds();
+std::vector<std::vector<uint8_t>> graphicsPackSeeds();
+std::vector<std::vector<uint8_t>> packImageSeeds();
+std::vector<std::vector<uint8_t>> audioPackSeeds();
+std::vector<std::vector<uint8_t>> editorDataSeeds();
 
 // A folder of this process's own for the files the targets write, removed at exit.
 std::string fuzzScratchFile(const std::string& name);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "core/ppu.h"
 #include "tests/pack/packFixture.h"
+#include "tests/support/namedPipe.h"
+#include "video/capture.h"
 #include "video/editorDataLines.h"
 #include "video/palettes.h"
 
@@ -68,11 +71,31 @@ TEST(sightingLine, readsOrSkipsEveryKindOfLine) {
     }
 }
 
-TEST(sightingLine, screenNamesAreOnlyWhatTheProgramWrites) {
-    for (const char* name : {"20240101120000X0000000001234", "1X2"}) EXPECT_TRUE(isScreenName(name)) << name;
-    for (const char* name : {"", "X", "1X", "X1", "1X2X3", "../20240101120000X0000000001234", "1X2/..", "/1X2",
-                             "1 X2", "1X2.dat", "-1X2"})
+TEST(sightingLine, screenNamesAreAnyPlainFileName) {
+    for (const char* name : {"20240101120000X0000000001234", "1X2", "title", "X", "1X2X3", "1 X2", "1X2.dat", "-1X2",
+                             ".", "...", "a\r"})
+        EXPECT_TRUE(isScreenName(name)) << name;
+    for (const std::string& name : {std::string(), std::string(".."), std::string("../20240101120000X0000000001234"),
+                                   std::string("1X2/.."), std::string("/1X2"), std::string("a\\b"),
+                                   std::string("a\0b", 3)})
         EXPECT_FALSE(isScreenName(name)) << name;
+}
+
+// A screen's files are its name with ".dat" and "_a.dat": two names share one when they
+// are equal or one is the other followed by "_a", and "screen.dat" is the list itself.
+TEST(sightingLine, newScreenNamesTakeASuffixWhenTheirFilesAreTaken) {
+    const std::vector<std::string> names = {"1X2", "1X2_2", "title", "1X3_2", "shot_a"};
+    const struct {
+        const char* name;
+        const char* unique;
+    } cases[] = {{"1X2", "1X2_3"},   {"1X3", "1X3"},         {"title", "title_2"}, {"1X2_2", "1X2_2_2"},
+                 {"title_a", "title_a_2"}, {"shot", "shot_2"}, {"shot_a_a", "shot_a_a_2"}, {"screen", "screen_2"},
+                 {"_a", "_a"},        {"1X2_b", "1X2_b"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(uniqueScreenName(c.name, names), c.unique) << c.name;
+        EXPECT_EQ(screenFilesTaken(c.name, names), std::string(c.name) != c.unique) << c.name;
+    }
+    EXPECT_EQ(uniqueScreenName("1X2", {}), "1X2");
 }
 
 screenTile tile(uint8_t background, int32_t tileId, paletteKey key, int32_t x, int32_t y, uint8_t data = 0) {
@@ -306,6 +329,113 @@ TEST_F(editorData, theFrameTriggerRecordsInTheModesThatAskForIt) {
     v->runFrameTriggers();
     EXPECT_EQ(v->screenNames.size(), 2u);
     EXPECT_FALSE(v->generateDataRequest);
+}
+
+// Every screen line read is written back so that it reads back the same: a name of
+// any plain file name, an empty label, a label ending in a carriage return of its own.
+TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
+    fs::create_directories(program + "/edit/game");
+    const struct {
+        const char* line;  // in "screen.dat", before its line end
+        std::string name, label;
+    } cases[] = {
+        {"title;Title screen", "title", "Title screen"},
+        {"1X1;;", "1X1", ""},
+        {"20240101120000X0000000000002;Boss\r", "20240101120000X0000000000002", "Boss\r"},
+        {"a b.c;/", "a b.c", "/"},
+        {"x\r;", "", ""},             // one field: skipped
+        {"title_a;x", "", ""},         // its ".dat" is the first screen's "_a.dat"
+        {"screen;x", "", ""},          // its ".dat" is the list
+        {"1X1;again", "", ""},         // the files of a listed screen
+    };
+    std::string list;
+    for (const auto& c : cases) list += std::string(c.line) + "\r\n";
+    writeText(editFile("screen.dat"), list);
+    int line = 0;
+    for (const auto& c : cases) {
+        if (c.name.empty()) continue;
+        const std::string text = "Y, " + std::to_string(++line) + ", 1, 2, 3, 8, 16\n";
+        writeText(editFile(c.name + ".dat"), text);
+        writeText(editFile(c.name + "_a.dat"), text);
+    }
+    startGame(1);
+    const std::vector<std::string> names = {"title", "1X1", "20240101120000X0000000000002", "a b.c"};
+    const std::vector<std::string> labels = {"Title screen", "", "Boss\r", "/"};
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(v->screenNames, names);
+        EXPECT_EQ(v->screenLabels, labels);
+        ASSERT_EQ(v->firstSightings.size(), names.size());
+        ASSERT_EQ(v->allSightings.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(v->firstSightings[i].tileId, int32_t(i) + 1);
+            ASSERT_EQ(v->firstSightings[i].mappings.size(), 1u);
+            EXPECT_EQ(v->firstSightings[i].mappings[0].sourceIndex, int32_t(i));
+        }
+        v->rewriteScreenData();
+        startGame(1);
+    }
+    EXPECT_EQ(readText(editFile("screen.dat")),
+              "title;Title screen\n1X1;;\n20240101120000X0000000000002;Boss\r\r\na b.c;/\n");
+}
+
+// The local time as screen names give it, some seconds from now.
+std::string secondsFromNow(int seconds) {
+    const std::time_t when = std::time(nullptr) + seconds;
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
+    return text;
+}
+
+// A state loaded brings the frame counter back, so a recording can meet the name of a
+// listed screen: it takes another, and neither screen's files are lost.
+TEST_F(editorData, aNewScreenNeverTakesTheNameOfAListedOne) {
+    fs::create_directories(program + "/edit/game");
+    std::string list;
+    std::vector<std::string> listed;
+    for (int s = 0; s < 3; ++s) {
+        listed.push_back(formatScreenName(secondsFromNow(s), 30));
+        list += listed.back() + ";/\n";
+        writeText(editFile(listed.back() + ".dat"), "Y, " + std::to_string(100 + s) + ", 1, 2, 3, 0, 0\n");
+    }
+    writeText(editFile("screen.dat"), list);
+    startGame(1);
+    ASSERT_EQ(v->screenNames, listed);
+    recordFrame(30, {tile(1, 7, 1, 0, 0)}, {tile(1, 7, 1, 0, 0)});
+    ASSERT_EQ(v->screenNames.size(), 4u);
+    const std::string made = v->screenNames[3];
+    EXPECT_EQ(std::count(v->screenNames.begin(), v->screenNames.end(), made), 1);
+    EXPECT_EQ(made.substr(made.size() - 2), "_2");
+    v->rewriteScreenData();
+    startGame(1);
+    ASSERT_EQ(v->screenNames.size(), 4u);
+    for (int32_t tileId : {100, 101, 102, 7}) {
+        SCOPED_TRACE(tileId);
+        ASSERT_NE(v->firstSightingIndex[tileId], -1);
+        EXPECT_EQ(v->firstSightings[size_t(v->firstSightingIndex[tileId])].mappings.size(), 1u);
+    }
+}
+
+// Named pipes in place of the editor's files are never opened for reading.
+TEST_F(editorData, namedPipesInPlaceOfItsFilesAreNotRead) {
+    fs::create_directories(program + "/edit/game");
+    {
+        namedPipe pipe(editFile("screen.dat"));
+        ASSERT_TRUE(pipe.made);
+        startGame(1);
+        EXPECT_FALSE(pipe.readerWaited());
+        EXPECT_TRUE(v->screenNames.empty());
+    }
+    writeText(editFile("screen.dat"), "title;/\n");
+    writeText(editFile("title_a.dat"), "Y, 3, 1, 2, 3, 0, 0\n");
+    namedPipe pipe(editFile("title.dat"));
+    ASSERT_TRUE(pipe.made);
+    startGame(1);
+    EXPECT_FALSE(pipe.readerWaited());
+    EXPECT_EQ(v->screenNames, std::vector<std::string>{"title"});
+    EXPECT_EQ(v->allSightings.size(), 1u);
 }
 
 }  // namespace

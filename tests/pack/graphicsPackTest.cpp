@@ -5,6 +5,7 @@
 
 #include "core/palette.h"
 #include "tests/pack/packFixture.h"
+#include "tests/support/namedPipe.h"
 #include "video/graphicsPackGroups.h"
 #include "video/graphicsPackLines.h"
 #include "video/palettes.h"
@@ -157,9 +158,10 @@ TEST_F(graphicsPack, readsVersionsScaleDefaultsAndLateImagesWithEitherLineEnd) {
         EXPECT_EQ(v->packImages[0].fileName, "a.png");
         EXPECT_EQ(v->packImages[1].fileName, "b.png");
         EXPECT_EQ(v->packPixels.size(), 2u);
-        ASSERT_EQ(v->packGroups.size(), 1u);
+        ASSERT_EQ(v->packGroups.size(), 2u);
         ASSERT_EQ(v->packGroupIndex[5], 0);
-        EXPECT_EQ(v->packGroupIndex[6], -1);
+        ASSERT_EQ(v->packGroupIndex[6], 1) << "a mapping of a missing image is kept";
+        EXPECT_EQ(v->packGroups[1].mappings[0].sourceIndex, 7);
         const tileGroup& g = v->packGroups[0];
         EXPECT_EQ(g.tileId, 5);
         EXPECT_EQ(g.defaultIndex, 2);
@@ -302,6 +304,99 @@ TEST_F(graphicsPack, aPackFolderThatIsAFileIsNeitherReadNorWritten) {
     v->clearPack();
     EXPECT_EQ(v->packGroupIndex, nullptr);
     EXPECT_TRUE(v->packPixels.empty());
+}
+
+// Mappings naming an image the pack does not have (a hand-edited file, an image line
+// removed) are kept and saved back; the lookup draws the console's pixels for them.
+TEST_F(graphicsPack, keepsMappingsOfImagesThePackDoesNotHave) {
+    ASSERT_TRUE(loadGame(1, 1));
+    const std::string text = "<ver>2\n<scale>2\n<img>a.png\n<img>b.png\n<img>c.png\n"
+                             "<tile>11,7,1,2,3,0,0,1,N\n<tile>11,-1,1,2,4,0,0,1,Y\n<tile>12,3,1,2,3,8,8,0.5,Y\n";
+    writeText(packFile("hires.txt"), text);
+    v->loadPack();
+    ASSERT_NE(v->packGroupIndex[11], -1);
+    const tileGroup& g = v->packGroups[size_t(v->packGroupIndex[11])];
+    ASSERT_EQ(g.mappings.size(), 2u);
+    EXPECT_EQ(g.mappings[0].sourceIndex, 7);
+    EXPECT_EQ(g.mappings[1].sourceIndex, -1);
+    EXPECT_EQ(g.defaultIndex, 1);
+    ASSERT_TRUE(v->savePack());
+    EXPECT_EQ(readText(packFile("hires.txt")), text);
+
+    v->emptyTileCache();
+    const tileLocation at = v->lookupTile(true, 12, 0, makePaletteKey(1, 2, 3), 0xFF, 0x00, 0);
+    EXPECT_EQ(at.scale, 1);
+    EXPECT_EQ(at.brightness, 1.0f);
+    EXPECT_EQ(v->bgAtlasPixels[size_t(at.y) * video::atlasWidth + size_t(at.x)], v->palette[1]);
+}
+
+// Only the line end ("\n", with a carriage return before it) ends a line: a name that
+// ends in a carriage return of its own keeps it through a save and a load.
+TEST_F(graphicsPack, anImageNameEndingInACarriageReturnKeepsIt) {
+    ASSERT_TRUE(loadGame(1, 1));
+    writeText(packFile("hires.txt"), "<ver>2\r\n<img>a.png\r\r\n<img>b.png\r\n<img>c.png\r\r\r\n<img>d.png\r");
+    v->loadPack();
+    const std::vector<std::string> names = {"a.png\r", "b.png", "c.png\r\r", "d.png\r"};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as written by hand" : "as saved");
+        ASSERT_EQ(v->packImages.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(v->packImages[i].fileName, names[i]);
+        ASSERT_TRUE(v->savePack());
+        v->clearPack();
+        v->loadPack();
+    }
+    EXPECT_EQ(readText(packFile("hires.txt")),
+              "<ver>2\n<scale>2\n<img>a.png\r\r\n<img>b.png\n<img>c.png\r\r\r\n<img>d.png\r\r\n");
+}
+
+// A save that fails says what failed.
+TEST_F(graphicsPack, aFailedSaveSaysWhatFailed) {
+    ASSERT_TRUE(loadGame(1, 1));
+    EXPECT_EQ(v->savePack().problem, "load the pack data of the game first.") << "nothing loaded yet";
+    v->loadPack();
+    const std::string pack = folder.file("game");
+    const struct {
+        const char* what;
+        std::string blocked;  // a folder in the way of this file, or a file in the way of the pack folder
+        bool blockedByFile;
+        std::string problem;
+    } cases[] = {
+        {"the pack folder is a file", pack, true, "the folder " + pack + " cannot be made."},
+        {"hires.txt cannot be replaced", pack + "/hires.txt.tmp", false, pack + "/hires.txt cannot be written."},
+        {"palette.dat cannot be replaced", pack + "/palette.dat.tmp", false, pack + "/palette.dat cannot be written."},
+        {"nothing in the way", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(pack);
+        if (c.blockedByFile)
+            writeText(c.blocked, "");
+        else if (!c.blocked.empty())
+            std::filesystem::create_directories(c.blocked);
+        const packSaveResult saved = v->savePack();
+        EXPECT_EQ(saved.problem, c.problem);
+        EXPECT_EQ(bool(saved), c.problem.empty());
+    }
+}
+
+// A named pipe in place of the pack's files is never opened for reading.
+TEST_F(graphicsPack, namedPipesInPlaceOfThePacksFilesAreNotRead) {
+    ASSERT_TRUE(loadGame(1, 1));
+    {
+        namedPipe pipe(packFile("hires.txt"));
+        ASSERT_TRUE(pipe.made);
+        v->loadPack();
+        EXPECT_FALSE(pipe.readerWaited());
+        EXPECT_TRUE(v->packImages.empty());
+    }
+    writeText(packFile("hires.txt"), "<ver>2\n<img>a.png\n");
+    namedPipe pipe(packFile("palette.dat"));
+    ASSERT_TRUE(pipe.made);
+    v->clearPack();
+    v->loadPack();
+    EXPECT_FALSE(pipe.readerWaited());
+    EXPECT_EQ(v->packImages.size(), 1u);
+    EXPECT_EQ(v->palette[0x16], defaultPalette[0x16]);
 }
 
 }  // namespace

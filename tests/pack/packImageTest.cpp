@@ -1,11 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/pack/packFixture.h"
 #include "tests/pack/pngWriter.h"
+#include "tests/support/namedPipe.h"
 
 namespace {
+
+// Where the chunk of a type begins (its length field) in a PNG file.
+size_t chunkAt(const std::vector<uint8_t>& png, const char* type) {
+    const auto at = std::search(png.begin(), png.end(), type, type + 4);
+    return static_cast<size_t>(at - png.begin()) - 4;
+}
+
+// A BMP of one pixel: a format other decoders take, whatever the file's name.
+std::vector<uint8_t> bitmapOfOnePixel() {
+    std::vector<uint8_t> bmp(58, 0);
+    const auto put32 = [&bmp](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + size_t(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 58);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 1);
+    put32(22, 1);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, 4);
+    bmp[54] = 0xFF;
+    return bmp;
+}
 
 class packImages : public packFixture {
 protected:
@@ -79,6 +107,123 @@ TEST_F(packImages, keepsUnreadableAndOutsideImagesInPlaceWithoutPixels) {
     ASSERT_EQ(v->packImages.size(), 10u);
     EXPECT_EQ(v->packImages[0].fileName, "../outside.png");
     EXPECT_EQ(v->packImages[7].width, 1);
+}
+
+// Only whole PNG files are decoded: another format under a PNG's name, a damaged or
+// truncated chunk or a file far longer than its pixels gets a record without pixels.
+TEST_F(packImages, decodesNothingButWholePngFiles) {
+    const std::vector<uint8_t> png = pngWriter::encode(3, 2, pngWriter::paletted, {0, 1, 2, 2, 1, 0},
+                                                       {10, 20, 30, 40, 50, 60, 70, 80, 90}, {0, 128});
+    std::vector<uint8_t> badCrc = png;
+    badCrc[chunkAt(png, "tRNS") + 8 + 2] ^= 1;  // the transparency chunk's CRC no longer fits
+    std::vector<uint8_t> truncated(png.begin(), png.begin() + static_cast<long>(chunkAt(png, "IDAT") + 12));
+    // A transparency chunk said to be longer than the rest of the file.
+    std::vector<uint8_t> overlong(png.begin(), png.begin() + static_cast<long>(chunkAt(png, "tRNS")));
+    pngWriter::putU32(overlong, 2064);
+    overlong.insert(overlong.end(), {'t', 'R', 'N', 'S', 0, 16, 32, 48});
+    std::vector<uint8_t> padded = png;
+    padded.resize(png.size() + (17u << 20), 0);  // junk after the end, longer than a PNG of 6 pixels can be
+
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t width;
+    } cases[] = {
+        {"whole.png", png, 3},       {"bitmap.png", bitmapOfOnePixel(), 0}, {"crc.png", badCrc, 0},
+        {"truncated.png", truncated, 0}, {"overlong.png", overlong, 0},      {"padded.png", padded, 0},
+        {"empty.png", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePng(packFile(c.name), c.bytes);
+        v->addPackImage(c.name);
+        EXPECT_EQ(v->packImages.back().fileName, c.name);
+        EXPECT_EQ(v->packImages.back().width, c.width);
+        EXPECT_EQ(v->packPixels.back().size(), size_t(c.width) * 2);
+    }
+}
+
+// The hostile files beside the project (their README says how they are used): each
+// named by two lines of a pack leaves two records without pixels, and the load returns.
+TEST_F(packImages, theHostileFilesAreRefused) {
+    const std::filesystem::path repro = MIRVO_REPRO;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(repro, ec)) GTEST_SKIP() << "no hostile files at " << repro;
+    int tried = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(repro)) {
+        if (entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++tried;
+        writePng(packFile("a.png"), readFileBytes(entry.path().string()));
+        writeText(packFile("hires.txt"), "<ver>2\n<img>a.png\n<img>a.png\n");
+        v->clearPack();
+        v->loadPack();
+        ASSERT_EQ(v->packImages.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(v->packImages[i].width, 0);
+            EXPECT_EQ(v->packImages[i].height, 0);
+            EXPECT_TRUE(v->packPixels[i].empty());
+        }
+    }
+    EXPECT_GT(tried, 0) << "no PNG file among the hostile files";
+}
+
+// Width and height come from the header: an image beyond the side limit or beyond
+// what a pack may hold is refused without being decoded.
+TEST_F(packImages, refusesImagesBeyondTheLimitsFromTheirHeaders) {
+    writePng(packFile("huge.png"), pngWriter::blank(16384, 16384));  // twice the pixels a pack holds
+    writePng(packFile("tall.png"), pngWriter::blank(1, 16385));
+    writePng(packFile("wide.png"), pngWriter::blank(16384, 2));
+    const std::pair<const char*, int32_t> cases[] = {{"huge.png", 0}, {"tall.png", 0}, {"wide.png", 16384}};
+    for (const auto& [name, width] : cases) {
+        SCOPED_TRACE(name);
+        v->addPackImage(name);
+        EXPECT_EQ(v->packImages.back().width, width);
+        EXPECT_EQ(v->packPixels.back().size(), size_t(width) * 2);
+    }
+}
+
+// A file is decoded once however many lines name it, and counts once against the
+// pixels a pack may hold; images past that limit keep their records without pixels.
+TEST_F(packImages, linesNamingOneFileShareItsPixelsWithinThePacksLimit) {
+    writePng(packFile("a.png"), pngWriter::encode(8, 8, pngWriter::rgb, std::vector<uint8_t>(8 * 8 * 3, 7)));
+    writePng(packFile("b.png"), pngWriter::encode(10, 10, pngWriter::rgb, std::vector<uint8_t>(10 * 10 * 3, 9)));
+    writePng(packFile("c.png"), pngWriter::encode(8, 8, pngWriter::rgb, std::vector<uint8_t>(8 * 8 * 3, 5)));
+    writeText(packFile("hires.txt"),
+              "<img>a.png\n<img>b.png\n<img>a.png\n<img>c.png\n<img>a.png\n<img>missing.png\n<img>missing.png\n");
+    v->packPixelLimit = 200;
+    v->clearPack();
+    v->loadPack();
+    const std::pair<const char*, int32_t> images[] = {{"a.png", 8}, {"b.png", 10}, {"a.png", 8},      {"c.png", 0},
+                                                      {"a.png", 8}, {"missing.png", 0}, {"missing.png", 0}};
+    ASSERT_EQ(v->packImages.size(), std::size(images));
+    for (size_t i = 0; i < std::size(images); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(v->packImages[i].fileName, images[i].first);
+        EXPECT_EQ(v->packImages[i].width, images[i].second);
+        EXPECT_EQ(v->packPixels[i].size(), size_t(images[i].second) * size_t(images[i].second));
+    }
+    EXPECT_EQ(v->packPixels[0].data(), v->packPixels[2].data());
+    EXPECT_EQ(v->packPixels[0].data(), v->packPixels[4].data());
+    EXPECT_EQ(v->packPixelsHeld(), 164u);
+
+    // The editor's additions are read again (the file may be new), within the same limit.
+    writePng(packFile("a.png"), pngWriter::encode(6, 6, pngWriter::rgb, std::vector<uint8_t>(6 * 6 * 3, 3)));
+    v->addPackImage("a.png");
+    EXPECT_EQ(v->packImages.back().width, 6);
+    EXPECT_EQ(v->packImages[0].width, 8);
+    v->addPackImage("a.png");
+    EXPECT_EQ(v->packImages.back().width, 0) << "past the limit";
+    EXPECT_EQ(v->packPixelsHeld(), 200u);
+}
+
+// A named pipe in place of an image is not opened for reading: it would wait for a writer.
+TEST_F(packImages, aNamedPipeIsNoImage) {
+    namedPipe pipe(packFile("pipe.png"));
+    ASSERT_TRUE(pipe.made);
+    v->addPackImage("pipe.png");
+    EXPECT_EQ(v->packImages.back().width, 0);
+    EXPECT_FALSE(pipe.readerWaited());
 }
 
 }  // namespace

@@ -51,4 +51,35 @@ inline std::vector<uint8_t> encode(int width, int height, colourType type, const
     return out;
 }
 
+// A black image of one bit per pixel, compressed row by row: a file of any size up to
+// the format's limits in a few kilobytes per thousand rows, never held decoded.
+inline std::vector<uint8_t> blank(uint32_t width, uint32_t height) {
+    const std::vector<uint8_t> row(1 + (width + 7) / 8, 0);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    std::vector<uint8_t> packed;
+    uint8_t out[65536];
+    for (uint32_t y = 0; y <= height; ++y) {
+        z.next_in = const_cast<Bytef*>(row.data());
+        z.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+        const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            packed.insert(packed.end(), out, out + (sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    putU32(header, width);
+    putU32(header, height);
+    header.insert(header.end(), {1, 0, 0, 0, 0});  // one bit of grey
+    putChunk(file, "IHDR", header);
+    putChunk(file, "IDAT", packed);
+    putChunk(file, "IEND", {});
+    return file;
+}
+
 }  // namespace pngWriter

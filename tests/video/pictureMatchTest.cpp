@@ -4,6 +4,7 @@
 // both follow the colour rule.
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -316,9 +317,9 @@ protected:
                 rgb[1] = static_cast<uint8_t>(pixel >> 16);
                 rgb[2] = static_cast<uint8_t>(pixel >> 8);
             }
-        ASSERT_EQ(SDL_SaveBMP(surface, (pack + "/tile.bmp").c_str()), 0) << SDL_GetError();
+        ASSERT_EQ(IMG_SavePNG(surface, (pack + "/tile.png").c_str()), 0) << IMG_GetError();
         SDL_FreeSurface(surface);
-        std::ofstream(pack + "/hires.txt") << "<ver>2\n<scale>2\n<img>tile.bmp\n<tile>2,0,1,2,3,0,0,1,Y\n";
+        std::ofstream(pack + "/hires.txt") << "<ver>2\n<scale>2\n<img>tile.png\n<tile>2,0,1,2,3,0,0,1,Y\n";
     }
 
     // Runs the PPU through the next frame and compares the window with the software

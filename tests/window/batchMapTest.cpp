@@ -233,6 +233,7 @@ TEST_F(chrRomPack, pickedFilesJoinThePackWithoutReplacingAnyOtherFile) {
     writeImage(picked + "/b.png", wxSize(16, 16), *wxRED);
     writeImage(picked + "/c.png", wxSize(32, 32), *wxRED);
     writeFileBytes(picked + "/notes.png", {'n', 'o', 't', 'e', 's'});
+    wxImage(4, 4).SaveFile(fromBytes(picked + "/bitmap.png"), wxBITMAP_TYPE_BMP);
     const std::string packB = readText(packFolder + "/b.png");
     const pickCase cases[] = {
         {"a new name", picked + "/new.png", "new.png", wxSize(24, 16)},
@@ -241,6 +242,7 @@ TEST_F(chrRomPack, pickedFilesJoinThePackWithoutReplacingAnyOtherFile) {
         {"the pack's own file", packFolder + "/a.png", "a.png", wxSize(64, 64)},
         {"the same picture as the pack's file of that name", picked + "/c.png", "c.png", wxSize(32, 32)},
         {"a file that is no image", picked + "/notes.png", "", wxSize()},
+        {"a picture of another format under a PNG's name", picked + "/bitmap.png", "", wxSize()},
     };
     const int result = runDialog([&](batchMapImp& dialog) {
         for (const pickCase& c : cases) {
@@ -266,6 +268,7 @@ TEST_F(chrRomPack, pickedFilesJoinThePackWithoutReplacingAnyOtherFile) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readText(packFolder + "/b.png"), packB) << "the pack's b.png was replaced";
     EXPECT_FALSE(std::filesystem::exists(packFolder + "/notes.png"));
+    EXPECT_FALSE(std::filesystem::exists(packFolder + "/bitmap.png"));
     EXPECT_EQ(gVideo->packImages.size(), 8u) << "Cancel takes back no image";
     EXPECT_TRUE(frame->graphicsPackModified);
     EXPECT_EQ(frame->imageChoice->GetCount(), 0u) << "Cancel refreshed the page";

@@ -318,6 +318,7 @@ TEST_F(graphicsPackPage, imagesAreRemovedAndAddedAndAFailedLoadKeepsThePage) {
     writePicture(folder.file("art1/a.png"), 32, 32, *wxRED);
     writePicture(folder.file("art2/a.png"), 32, 32, *wxGREEN);
     writeFileBytes(folder.file("art2/notes.png"), {'h', 'i'});
+    wxImage(4, 4).SaveFile(fromBytes(folder.file("art2/bitmap.png")), wxBITMAP_TYPE_BMP);
     struct addCase {
         std::string path;
         std::string added;  // empty: nothing added
@@ -326,6 +327,7 @@ TEST_F(graphicsPackPage, imagesAreRemovedAndAddedAndAFailedLoadKeepsThePage) {
         {folder.file("art1/a.png"), "a.png"},     {folder.file("art2/a.png"), "a_2.png"},
         {folder.file("art1/a.png"), "a.png"},     {packFolder("game") + "/a_2.png", "a_2.png"},
         {folder.file("art2/notes.png"), ""},      {folder.file("art2/missing.png"), ""},
+        {folder.file("art2/bitmap.png"), ""},  // pack images are PNG files, whatever their names
     };
     for (const addCase& a : adds) {
         SCOPED_TRACE(a.path);
@@ -346,6 +348,7 @@ TEST_F(graphicsPackPage, imagesAreRemovedAndAddedAndAFailedLoadKeepsThePage) {
     EXPECT_EQ(colourAt(readImageOf(packFolder("game") + "/a_2.png"), 0, 0), *wxGREEN);
     EXPECT_FALSE(std::filesystem::exists(packFolder("game") + "/a_3.png"));
     EXPECT_FALSE(std::filesystem::exists(packFolder("game") + "/notes.png"));
+    EXPECT_FALSE(std::filesystem::exists(packFolder("game") + "/bitmap.png"));
     press(frame->savePackDataButton);
 
     // During a game the cartridge belongs to the game's loop.
@@ -391,6 +394,25 @@ TEST_F(graphicsPackPage, imagesAreRemovedAndAddedAndAFailedLoadKeepsThePage) {
 
     closeWindow();
     EXPECT_EQ(gVideo->packEditorRefresh, nullptr) << "the window's link outlived it";
+}
+
+// A save that fails says what failed: the game's pack is loaded, but its folder or
+// file cannot be written.
+TEST_F(graphicsPackPage, aFailedSaveSaysWhatFailed) {
+    const std::string rom = writeGame("game", false);
+    writePack("game", {"<ver>2", "<img>a.png"}, {{"a.png", 16, 16, *wxBLUE}});
+    loadPackData(rom);
+    ASSERT_TRUE(gVideo->packMatchesCartridge());
+    const std::string pack = packFolder("game");
+    std::filesystem::create_directories(pack + "/hires.txt.tmp");
+    press(frame->savePackDataButton);
+    std::filesystem::remove(pack + "/hires.txt.tmp");
+    std::filesystem::remove_all(pack);
+    writeFileBytes(pack, {'x'});
+    press(frame->savePackDataButton);
+    const std::string failed = "The graphics pack could not be saved: ";
+    EXPECT_EQ(hook.messages, (std::vector<std::string>{failed + pack + "/hires.txt cannot be written.",
+                                                        failed + "the folder " + pack + " cannot be made."}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <wx/filepicker.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include <filesystem>
 #include <functional>
@@ -51,16 +52,19 @@ inline std::vector<int> patternData(int firstByte = testLowPlane) {
     return data;
 }
 
-// Answers the window's message boxes, with their default unless told otherwise, and
-// counts them.
+// Answers the window's message boxes, with their default unless told otherwise,
+// counts them and keeps the messages.
 class countingHook : public wxModalDialogHook {
 public:
     int shown = 0;
     int answer = wxID_OK;
+    std::vector<std::string> messages;
 
 protected:
-    int Enter(wxDialog*) override {
+    int Enter(wxDialog* dialog) override {
         ++shown;
+        const auto* message = dynamic_cast<wxMessageDialog*>(dialog);
+        messages.push_back(message ? toBytes(message->GetMessage()) : std::string());
         return answer;
     }
     void Exit(wxDialog*) override {}

@@ -12,6 +12,7 @@
 #include "core/cartridge.h"
 #include "core/coreScope.h"
 #include "core/emulation.h"
+#include "core/fileRead.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
 #include "core/input.h"
@@ -31,11 +32,11 @@ constexpr size_t maxTextLength = 8192;
 constexpr uint64_t maxPassesPerFrame = 20000000;
 
 std::string loadFailure(const std::string& path, const cartridge& cart) {
-    std::ifstream file(path, std::ios::binary);
+    readFile file = openRegularFile(path);
     if (!file) return "cannot open ROM file: " + path;
     uint8_t header[16] = {};
-    file.read(reinterpret_cast<char*>(header), sizeof header);
-    if (file.gcount() < 16 || std::memcmp(header, "NES\x1A", 4) != 0) return "not an iNES ROM: " + path;
+    const size_t got = std::fread(header, 1, sizeof header, file.get());
+    if (got < 16 || std::memcmp(header, "NES\x1A", 4) != 0) return "not an iNES ROM: " + path;
     if (header[4] == 0) return "ROM has no PRG ROM: " + path;
     return "ROM does not load (mapper " + std::to_string(cart.mapperNumber) + " unsupported, or file truncated): " + path;
 }

@@ -1,0 +1,12 @@
+// The audio pack harness's target on the inputs it once failed on and on its seeds, in
+// the normal test build.
+
+#include "tests/fuzz/fuzzReplay.h"
+#include "tests/fuzz/fuzzTargets.h"
+
+namespace {
+
+TEST(fuzzRegressions, audioPack) { replayRegressions("audio", fuzzAudioPack); }
+TEST(fuzzSeeds, audioPack) { runSeeds(audioPackSeeds(), fuzzAudioPack); }
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/fuzzFiles.h"
+#include "tests/fuzz/fuzzTargets.h"
+#include "tests/fuzz/packGame.h"
+
+namespace {
+
+constexpr uint8_t chrRamChoice = 1;
+constexpr uint8_t optimizeChoice = 2;
+
+std::string tableText(const std::vector<tileGroup>& groups, const int32_t* index, int32_t tileIdCount) {
+    std::string text;
+    for (const tileGroup& group : groups) {
+        text += "group " + std::to_string(group.tileId) + " " + std::to_string(group.defaultIndex) + "\n";
+        for (const tileMapping& s : group.mappings) {
+            text += " " + std::to_string(s.sourceIndex) + " " + std::to_string(s.paletteKey) + " " +
+                    std::to_string(s.x) + " " + std::to_string(s.y) + " " + std::to_string(s.isBackground);
+            for (uint8_t byte : s.tileData) text += " " + std::to_string(byte);
+            text += "\n";
+        }
+    }
+    for (int32_t t = 0; t < tileIdCount; ++t) text += std::to_string(index[t]) + " ";
+    return text + "\n";
+}
+
+// The editor data as its files must keep it.
+std::string modelText(const video& v) {
+    std::string text;
+    for (size_t i = 0; i < v.screenNames.size(); ++i)
+        text += "screen " + v.screenNames[i] + ";" + v.screenLabels[i] + "\n";
+    return text + tableText(v.firstSightings, v.firstSightingIndex.get(), v.editorTileIdCount) +
+           tableText(v.allSightings, v.allSightingIndex.get(), v.editorTileIdCount);
+}
+
+// What is wrong with the tables, or an empty text.
+std::string brokenInvariant(const video& v) {
+    if (v.screenNames.size() != v.screenLabels.size()) return "names and labels differ in number";
+    for (const std::vector<tileGroup>* table : {&v.firstSightings, &v.allSightings})
+        for (const tileGroup& group : *table)
+            for (const tileMapping& s : group.mappings)
+                if (s.sourceIndex < 0 || size_t(s.sourceIndex) >= v.screenNames.size())
+                    return "a sighting names no screen";
+    for (const auto& [groups, index] : {std::make_pair(&v.firstSightings, v.firstSightingIndex.get()),
+                                        std::make_pair(&v.allSightings, v.allSightingIndex.get())})
+        for (int32_t t = 0; t < v.editorTileIdCount; ++t)
+            if (index[t] != -1 &&
+                (index[t] < 0 || size_t(index[t]) >= groups->size() || (*groups)[size_t(index[t])].tileId != t))
+                return "a sighting index names another tile's group";
+    return "";
+}
+
+// "screen.dat" and the ".dat" files a rewrite writes.
+std::string writtenFiles(const video& v, const std::string& folder) {
+    std::string text = readFuzzFile(folder + "screen.dat");
+    for (const std::string& name : v.screenNames) text += "\n--\n" + readFuzzFile(folder + name + ".dat");
+    return text;
+}
+
+// A rewrite, then a load of what it wrote: the model and the files it made.
+std::string rewriteAndLoad(video& v, const std::string& folder, std::string& model, std::string& files) {
+    v.rewriteScreenData();
+    files = writtenFiles(v, folder);
+    v.loadEditorData();
+    model = modelText(v);
+    return brokenInvariant(v);
+}
+
+}  // namespace
+
+std::string fuzzEditorData(const uint8_t* data, size_t size) {
+    if (size == 0) return "";
+    packGame game((data[0] & chrRamChoice) != 0);
+    video& v = game.picture;
+    const std::string folder = game.editFolder();
+    writeFuzzFiles(folder, splitFuzzFiles(data + 1, size - 1, "screen.dat"));
+    v.loadEditorData();
+    std::string problem = brokenInvariant(v);
+    if (!problem.empty()) return problem;
+    const std::string loaded = modelText(v);
+    const bool optimized = (data[0] & optimizeChoice) != 0;
+    if (optimized) {
+        v.removeRedundantScreens();
+        problem = brokenInvariant(v);
+        if (!problem.empty()) return "after Optimize: " + problem;
+    }
+    std::string firstModel, firstFiles, secondModel, secondFiles;
+    problem = rewriteAndLoad(v, folder, firstModel, firstFiles);
+    if (!problem.empty()) return "after a rewrite: " + problem;
+    // Optimize may leave empty groups and moved sightings that a load orders otherwise.
+    if (!optimized && firstModel != loaded) return "the data read back differs from the data written";
+    rewriteAndLoad(v, folder, secondModel, secondFiles);
+    if (secondModel != firstModel) return "the data read back a second time differs";
+    if (secondFiles != firstFiles) return "a second rewrite wrote other bytes";
+    return "";
+}
+
+std::vector<std::vector<uint8_t>> editorDataSeeds() {
+    const std::string a = "20240101120000X0000000000001", b = "20240101120000X0000000000002";
+    const std::string data = ", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16";
+    const std::vector<fuzzFile> recorded = {
+        {"screen.dat", a + ";/\n" + b + ";Title\r\n"},
+        {a + ".dat", "Y, 37, 22, 39, 15, 120, 48\nN, 5, 1, 2, 3, 200, 16\n"},
+        {a + "_a.dat", "Y, 37, 22, 39, 15, 120, 48\nN, 5, 1, 2, 3, 200, 16\nY, 6, 1, 2, 3, 0, 0\n"},
+        {b + ".dat", "Y, 6, 1, 2, 3, 0, 0\n"},
+        {b + "_a.dat", "Y, 6, 1, 2, 3, 0, 0\nY, 37, 22, 39, 15, 8, 8\nN, 5, 1, 2, 3, 0, 8\n"},
+    };
+    const std::vector<fuzzFile> named = {
+        {"screen.dat", "title;;\nboss;Boss\r\r\nscreen;x\ntitle_a;y\n"},
+        {"title.dat", "Y, 1, 1, 2, 3, 0, 0\r\nY, 2, 1, 2, 3, 8, 0\n"},
+        {"title_a.dat", "Y, 1, 1, 2, 3, 0, 0\nY, 2, 1, 2, 3, 8, 0\nN, 3, 4, 5, 6, -3, 9\n"},
+        {"boss.dat", "N, 3, 4, 5, 6, -3, 9\n"},
+        {"boss_a.dat", "N, 3, 4, 5, 6, -3, 9\nY, 1, 1, 2, 3, 0, 0\n"},
+    };
+    const std::vector<fuzzFile> chrRam = {
+        {"screen.dat", a + ";/\n"},
+        {a + ".dat", "Y, 900, 1, 2, 3, 0, 0" + data + "\nY, 900, 1, 2, 3, 8, 0" + data + "\n"},
+        {a + "_a.dat", "Y, 900, 1, 2, 3, 0, 0" + data + "\n"},
+    };
+    return {joinFuzzFiles(0, recorded), joinFuzzFiles(optimizeChoice, recorded), joinFuzzFiles(0, named),
+            joinFuzzFiles(optimizeChoice, named), joinFuzzFiles(chrRamChoice | optimizeChoice, chrRam)};
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Pack images are PNG files, whatever their names say. They are read through libpng
+// with its warnings silenced and every damaged chunk fatal, so a broken file fails at
+// the first bad chunk instead of being repaired or warned about without end; width
+// and height come from the header, and an image over the limits is refused before
+// anything is decoded.
+
+// The longest side of an image: w x h stays far inside 32 bits.
+constexpr int32_t maxImageSide = 16384;
+
+struct decodedImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool hasAlpha = false;        // the file has an alpha channel or a transparent colour
+    std::vector<uint32_t> words;  // R<<24 | G<<16 | B<<8 | A, top row first
+};
+
+// Decodes a regular file holding a PNG image of at most maxPixels pixels, at most
+// maxImageSide on either side, into RGBA words (16-bit samples keep their high byte).
+// False, with out left as it was, for anything else.
+bool decodePng(const std::string& path, uint64_t maxPixels, decodedImage& out);
