@@ -3,21 +3,19 @@
 #include <SDL.h>
 
 #include "app/config.h"
+#include "app/log.h"
 #include "app/sessionOutputs.h"
 #include "audio/audio.h"
 #include "core/cartridge.h"
 #include "core/globals.h"
 #include "core/input.h"
+#include "core/sdlStart.h"
 #include "core/sysMemory.h"
 #include "video/video.h"
 
-namespace {
-constexpr Uint32 sdlSubsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
-static_assert(sdlSubsystems == 0x231, "timer, audio, video and joystick");
-}  // namespace
-
 bool createProgramObjects(const std::string& programFolder) {
-    if (SDL_Init(sdlSubsystems) < 0) return false;
+    std::string audioProblem;
+    if (!startSdl(audioProblem)) return false;
     gInput = new input;
     gVideo = new video;
     gAudio = new audio;
@@ -26,6 +24,8 @@ bool createProgramObjects(const std::string& programFolder) {
     // Last: its settings lines write into input, video and audio.
     gConfig = new config(programFolder);
     SDL_Quit();
+    // Once config exists, which names the log file.
+    if (!audioProblem.empty()) writeLog("No sound device, games run silent: " + audioProblem);
     connectSessionOutputs();
     return true;
 }

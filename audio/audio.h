@@ -80,6 +80,8 @@ private:
     void freeChunks();
     void playback(const audioRule& rule);
     Mix_Chunk* chunkAt(int16_t fileIndex) const;
+    // currentChannel while it still plays the current track's chunk, else -1.
+    int32_t trackChannel() const;
     int32_t startChunk(Mix_Chunk* chunk, int loops, int channel = -1);
     void playReturning(Mix_Chunk* chunk);
 

@@ -4,7 +4,8 @@
 
 mixerCalls sdlMixerCalls() {
     return {Mix_PlayChannelTimed, Mix_HaltChannel, Mix_Pause,  Mix_Resume,
-            Mix_GroupAvailable,   Mix_Playing,     Mix_Paused, Mix_AllocateChannels};
+            Mix_GroupAvailable,   Mix_Playing,     Mix_Paused, Mix_AllocateChannels,
+            Mix_GetChunk};
 }
 
 mixerCalls closedMixerCalls() {
@@ -15,5 +16,6 @@ mixerCalls closedMixerCalls() {
             [](int) { return -1; },
             [](int) { return 0; },
             [](int) { return 0; },
-            [](int) { return 0; }};
+            [](int) { return 0; },
+            [](int) -> Mix_Chunk* { return nullptr; }};
 }

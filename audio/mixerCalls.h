@@ -12,9 +12,10 @@ struct mixerCalls {
     void (*pause)(int channel);
     void (*resume)(int channel);
     int (*freeChannel)(int tag);   // first channel that plays nothing, -1 for none
-    int (*playing)(int channel);
+    int (*playing)(int channel);     // paused channels count as playing
     int (*paused)(int channel);
     int (*channelCount)(int count);  // called with -1: the number of channels
+    Mix_Chunk* (*chunkOf)(int channel);  // the chunk the channel last played, or null
 };
 
 mixerCalls sdlMixerCalls();

@@ -52,15 +52,14 @@ void audio::playback(const audioRule& rule) {
     if (f < 0 && f != fileNoChange) f = fileSilence;
     if (f == currentTrack) return;
     const uint8_t type = rule.playType;
-    // A current channel of -1 is a track that never started; the mixer would take it as
-    // every channel.
     if (currentTrack >= 0 && f != fileNoChange) {
+        const int32_t channel = trackChannel();
         if (type == playRepeat || type == playOnceAndStop) {
-            if (currentChannel != -1) mixer.haltChannel(currentChannel);
+            if (channel != -1) mixer.haltChannel(channel);
             currentChannel = -1;
             currentTrack = f;
-        } else if (type == playOnceAndReturn && currentChannel != -1) {
-            mixer.pause(currentChannel);
+        } else if (type == playOnceAndReturn && channel != -1) {
+            mixer.pause(channel);
         }
     }
     if (f < 0) return;
@@ -81,6 +80,15 @@ void audio::playback(const audioRule& rule) {
         startChunk(chunk, 0);
         break;
     }
+}
+
+// A current channel of -1 is a track that never started; the mixer would take it as
+// every channel. Once the track has ended, the mixer may have given its channel to
+// another sound, which is not the track's to stop.
+int32_t audio::trackChannel() const {
+    if (currentChannel == -1 || currentTrack < 0) return -1;
+    Mix_Chunk* chunk = chunkAt(currentTrack);
+    return chunk && mixer.playing(currentChannel) && mixer.chunkOf(currentChannel) == chunk ? currentChannel : -1;
 }
 
 // A file index beyond the loaded chunks is a file that failed to load.
@@ -115,9 +123,10 @@ void audio::playReturning(Mix_Chunk* chunk) {
 void audio::resumeTrack() {
     if (!channelFinished.exchange(false)) return;
     returningChannel = -1;
-    if (currentChannel == -1) return;
+    const int32_t channel = trackChannel();
+    if (channel == -1) return;
     if (silenced)
-        holdForSilence(currentChannel);
+        holdForSilence(channel);
     else
-        mixer.resume(currentChannel);
+        mixer.resume(channel);
 }

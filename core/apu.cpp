@@ -32,21 +32,12 @@ inline uint32_t quietCycles(int32_t counter, bool fiveStep) {
     return counter <= next ? static_cast<uint32_t>(next - counter) : UINT32_MAX;
 }
 
-// n cycles from c with no sample store among them: a clock step on each, a DMC sum on
-// the even ones. Each addition rounds on its own, as the cycle-by-cycle sums did, so
-// the repeats can neither merge into a product nor change order.
-inline void addCycles(double& clock, double& sum, double level, uint32_t c, uint32_t n) {
-    if (n > 0 && (c & 1)) {
-        clock += 1.0;
-        --n;
-    }
-    for (uint32_t pairs = n >> 1; pairs > 0; --pairs) {
-        sum += level;
-        clock += 1.0;
-        clock += 1.0;
-    }
-    if (n & 1) {
-        sum += level;
+// n cycles with no sample store among them. Each addition rounds on its own, as the
+// cycle-by-cycle sums did, so the repeats can neither merge into a product nor change
+// order.
+inline void addCycles(double& clock, double& sum, double share, uint32_t n) {
+    for (; n > 0; --n) {
+        sum += share;
         clock += 1.0;
     }
 }
@@ -99,6 +90,7 @@ uint32_t apu::eventCycle() const {
 
 inline void apu::clockCycle() {
     if ((cycles & 1) == 0) clockDmc();
+    sampleAccumulators[apuDmcRing] += dmcCycleShare();
     sampleClock += 1.0;
     if (sampleClock >= output.cyclesPerSample) {
         storeSample();
@@ -111,7 +103,7 @@ inline void apu::clockCycle() {
 // the caller stores it, which keeps this loop free of calls.
 inline void apu::accumulateSpan(uint32_t stop) {
     const double perSample = output.cyclesPerSample;
-    const double level = dmcOutputTable[dmcLevel];
+    const double share = dmcCycleShare();
     double clock = sampleClock;
     double sum = sampleAccumulators[apuDmcRing];
     const uint32_t start = cycles;
@@ -120,9 +112,9 @@ inline void apu::accumulateSpan(uint32_t stop) {
     // rounding is far smaller than that margin.
     const double gap = perSample - clock - 1.0;
     uint32_t n = room <= gap ? room : gap >= 1.0 ? static_cast<uint32_t>(gap) : 0;
-    addCycles(clock, sum, level, start, n);
+    addCycles(clock, sum, share, n);
     while (n < room) {
-        if (((start + n) & 1) == 0) sum += level;
+        sum += share;
         clock += 1.0;
         ++n;
         if (clock >= perSample) break;

@@ -104,6 +104,10 @@ struct apuOutput {
     double cyclesPerSample = cpuClockRate / outputSampleRate;
     double synthPhase[4] = {};  // pulse 1, pulse 2, triangle, noise
     uint8_t heldDmcSample = 0;  // played again while the ring is empty
+    // The output stage's high-pass: the mix's slow level, which is taken off so the
+    // sound is centred on silence, and how far it follows the mix in one frame.
+    double mixLevel = 0;
+    double levelFollow = 0;
 };
 
 class apu : public apuRecord {
@@ -150,8 +154,10 @@ public:
     // Every second CPU cycle; the rare timer expiry is out of line.
     void clockDmc() {
         if (dmcEnabled && ++dmcTimer >= dmcPeriod) dmcTimerExpired();
-        sampleAccumulators[apuDmcRing] += dmcOutputTable[dmcLevel];
     }
+    // What every CPU cycle adds to the DMC's sample sum: half the table entry of a DMC
+    // clock, which spans two cycles.
+    double dmcCycleShare() const { return dmcOutputTable[dmcLevel] * 0.5; }
     void storeSample();
 
     // The DMC ring: the emulation thread owns the write index, the hook the read index;
@@ -228,3 +234,6 @@ void prepareApuOutput(apu& unit, int sampleRate = outputSampleRate);
 void apuAudioHook(void* udata, uint8_t* stream, int len);
 // The hook's work on a given apu, for callers that hold no global.
 void synthesise(apu& unit, uint8_t* stream, int len);
+// The first half of that work: the console's mix of the channels for frames frames,
+// from 0 (silence) up to its limit of 32767, as it goes into the output stage.
+void mixChannels(apu& unit, int32_t* mixes, int frames);

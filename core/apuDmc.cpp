@@ -40,15 +40,18 @@ void apu::dmcFetch() {
 }
 
 // Producer side of the ring: a full ring drops the new sample rather than touching
-// the slots the hook may be reading.
+// the slots the hook may be reading. A sample period holds 40 or 41 cycles, so the sum
+// is scaled to the cycles this one really held: a steady level is stored as itself,
+// not as two values in turn. Only the DMC ring carries values.
 void apu::storeSample() {
+    // The clock holds this period's whole cycles and what the last one left, under one.
+    const uint32_t held = static_cast<uint32_t>(sampleClock);
+    const double mean = sampleAccumulators[apuDmcRing] * (held > 0 ? output.cyclesPerSample / held : 1.0);
     const uint32_t write = ringWriteIndex.load(std::memory_order_relaxed);
     if (write - ringReadIndex.load(std::memory_order_acquire) < apuRingSize) {
         const uint32_t slot = write % apuRingSize;
-        for (int r = 0; r < apuRingCount; ++r) {
-            const double sum = sampleAccumulators[r];
-            sampleRings[r][slot] = sum <= 0 ? 0 : sum >= 255 ? 255 : static_cast<uint8_t>(sum);
-        }
+        for (int r = 0; r < apuDmcRing; ++r) sampleRings[r][slot] = 0;
+        sampleRings[apuDmcRing][slot] = mean <= 0 ? 0 : mean >= 255 ? 255 : static_cast<uint8_t>(mean + 0.5);
         ringWriteIndex.store(write + 1, std::memory_order_release);
     }
     for (double& sum : sampleAccumulators) sum = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "core/apu.h"
@@ -6,13 +7,16 @@
 
 namespace {
 
-// Mixer weights of the channels; the loudest combination sums to mixPeak.
+// Mixer weights of the channels, in output units; the loudest mixes are cut at mixLimit,
+// half the output's range.
 constexpr int32_t pulseWeight = 492, triangleWeight = 557, noiseWeight = 323, dmcWeight = 219;
-constexpr int32_t mixPeak = (15 + 15) * pulseWeight + 15 * triangleWeight + 15 * noiseWeight + 127 * dmcWeight;
-// Silence sits at the midpoint of the unsigned range and the loudest sound reaches only
-// half of the headroom above it, so pack tracks mixed on top have room too.
+constexpr int32_t mixLimit = 32767;
+// Silence sits at the midpoint of the unsigned range. The mix only ever rises from 0,
+// so the output stage's high-pass takes its slow level off: the sound swings around
+// silence, and pack tracks mixed on top keep their headroom on both sides. The corner
+// is the console's own first stage, which keeps a 440 Hz tone within 2% of its level.
 constexpr int32_t silence = 32768;
-constexpr int32_t swing = 16383;
+constexpr double highPassCorner = 90.0;  // Hz
 constexpr int blockFrames = 1024;
 
 void putSample(uint8_t* p, int32_t value) {
@@ -35,6 +39,9 @@ void prepareApuOutput(apu& unit, int sampleRate) {
     for (int i = 0; i < 256; ++i) unit.dmcOutputTable[i] = i * 2.0 / cyclesPerSample;
     std::fill(std::begin(unit.output.synthPhase), std::end(unit.output.synthPhase), 0.0);
     unit.output.heldDmcSample = 0;
+    // A game starts from a silent console: nothing to take off yet.
+    unit.output.mixLevel = 0;
+    unit.output.levelFollow = 1.0 - std::exp(-2.0 * M_PI * highPassCorner / sampleRate);
 }
 
 apu::channelSnapshot apu::snapshotChannels() const {
@@ -65,67 +72,102 @@ apu::channelSnapshot apu::snapshotChannels() const {
     return s;
 }
 
+namespace {
+
+// The mix of one block: the channels as one snapshot shows them, the DMC from its ring
+// with at most backlog samples kept.
+void mixBlock(apu& unit, int32_t* mixes, int n, int backlog) {
+    uint8_t dmc[blockFrames];
+    apu::channelSnapshot snap;
+    double phase[4];
+    uint16_t noise;
+    {
+        std::lock_guard<std::mutex> guard(unit.synthesisLock());
+        snap = unit.snapshotChannels();
+        std::copy(std::begin(unit.output.synthPhase), std::end(unit.output.synthPhase), phase);
+        noise = unit.noiseShift;
+        unit.drainDmcRing(dmc, n, backlog);
+    }
+    // A channel that falls silent starts its wave from the beginning next time.
+    for (int i = 0; i < 2; ++i)
+        if (snap.pulseVolume[i] == 0) phase[i] = 0;
+    if (!snap.triangleSounding) phase[2] = 0;
+    if (snap.noiseVolume == 0) phase[3] = 0;
+    const int feedbackBit = snap.noiseShortMode ? 6 : 1;
+    for (int f = 0; f < n; ++f) {
+        int32_t pulses = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (snap.pulseVolume[i] == 0) continue;
+            if (snap.pulseWave[i][static_cast<int>(phase[i]) & 7]) pulses += snap.pulseVolume[i];
+            phase[i] += snap.pulseStep[i];
+            while (phase[i] >= 8) phase[i] -= 8;
+        }
+        int32_t triangle = 0;
+        if (snap.triangleSounding) {
+            triangle = snap.triangleWave[static_cast<int>(phase[2]) & 31];
+            phase[2] += snap.triangleStep;
+            while (phase[2] >= 32) phase[2] -= 32;
+        }
+        int32_t noiseOut = 0;
+        if (snap.noiseVolume > 0) {
+            noiseOut = (noise & 1) ? 0 : snap.noiseVolume;
+            phase[3] += snap.noiseStep;
+            while (phase[3] >= 1) {
+                const uint16_t feedback = (noise ^ (noise >> feedbackBit)) & 1;
+                noise = static_cast<uint16_t>((noise >> 1) | (feedback << 14));
+                phase[3] -= 1;
+            }
+        }
+        const int32_t mix =
+            pulses * pulseWeight + triangle * triangleWeight + noiseOut * noiseWeight + dmc[f] * dmcWeight;
+        mixes[f] = std::min(mix, mixLimit);
+    }
+    std::lock_guard<std::mutex> guard(unit.synthesisLock());
+    std::copy(phase, phase + 4, unit.output.synthPhase);
+    unit.noiseShift = noise;
+}
+
+// The output stage of one block: the mix less its slow level, around silence, in both
+// channels.
+void centreBlock(apu& unit, const int32_t* mixes, int n, uint8_t* stream) {
+    double level, follow;
+    {
+        std::lock_guard<std::mutex> guard(unit.synthesisLock());
+        level = unit.output.mixLevel;
+        follow = unit.output.levelFollow;
+    }
+    for (int f = 0; f < n; ++f) {
+        // Mix and level both lie in 0..mixLimit, so the value stays in range.
+        const int32_t value = static_cast<int32_t>(silence + (mixes[f] - level) + 0.5);
+        level += (mixes[f] - level) * follow;
+        putSample(stream, value);
+        putSample(stream + 2, value);
+        stream += 4;
+    }
+    std::lock_guard<std::mutex> guard(unit.synthesisLock());
+    unit.output.mixLevel = level;
+}
+
+}  // namespace
+
+void mixChannels(apu& unit, int32_t* mixes, int frames) {
+    for (int done = 0; done < frames;) {
+        const int n = std::min(frames - done, blockFrames);
+        mixBlock(unit, mixes + done, n, frames - done);
+        done += n;
+    }
+}
+
 void synthesise(apu& unit, uint8_t* stream, int len) {
     if (len <= 0) return;
-    int frames = len / 4;
+    const int frames = len / 4;
     fillSilence(stream + frames * 4, len - frames * 4);
-    while (frames > 0) {
-        const int n = std::min(frames, blockFrames);
-        uint8_t dmc[blockFrames];
-        apu::channelSnapshot snap;
-        double phase[4];
-        uint16_t noise;
-        {
-            std::lock_guard<std::mutex> guard(unit.synthesisLock());
-            snap = unit.snapshotChannels();
-            std::copy(std::begin(unit.output.synthPhase), std::end(unit.output.synthPhase), phase);
-            noise = unit.noiseShift;
-            unit.drainDmcRing(dmc, n, frames);
-        }
-        // A channel that falls silent starts its wave from the beginning next time.
-        for (int i = 0; i < 2; ++i)
-            if (snap.pulseVolume[i] == 0) phase[i] = 0;
-        if (!snap.triangleSounding) phase[2] = 0;
-        if (snap.noiseVolume == 0) phase[3] = 0;
-        const int feedbackBit = snap.noiseShortMode ? 6 : 1;
-        for (int f = 0; f < n; ++f) {
-            int32_t pulses = 0;
-            for (int i = 0; i < 2; ++i) {
-                if (snap.pulseVolume[i] == 0) continue;
-                if (snap.pulseWave[i][static_cast<int>(phase[i]) & 7]) pulses += snap.pulseVolume[i];
-                phase[i] += snap.pulseStep[i];
-                while (phase[i] >= 8) phase[i] -= 8;
-            }
-            int32_t triangle = 0;
-            if (snap.triangleSounding) {
-                triangle = snap.triangleWave[static_cast<int>(phase[2]) & 31];
-                phase[2] += snap.triangleStep;
-                while (phase[2] >= 32) phase[2] -= 32;
-            }
-            int32_t noiseOut = 0;
-            if (snap.noiseVolume > 0) {
-                noiseOut = (noise & 1) ? 0 : snap.noiseVolume;
-                phase[3] += snap.noiseStep;
-                while (phase[3] >= 1) {
-                    const uint16_t feedback = (noise ^ (noise >> feedbackBit)) & 1;
-                    noise = static_cast<uint16_t>((noise >> 1) | (feedback << 14));
-                    phase[3] -= 1;
-                }
-            }
-            int32_t mix = pulses * pulseWeight + triangle * triangleWeight + noiseOut * noiseWeight +
-                          dmc[f] * dmcWeight;
-            mix = std::min(mix, mixPeak);
-            const int32_t value = silence + mix * swing / mixPeak;
-            putSample(stream, value);
-            putSample(stream + 2, value);
-            stream += 4;
-        }
-        {
-            std::lock_guard<std::mutex> guard(unit.synthesisLock());
-            std::copy(phase, phase + 4, unit.output.synthPhase);
-            unit.noiseShift = noise;
-        }
-        frames -= n;
+    for (int done = 0; done < frames;) {
+        const int n = std::min(frames - done, blockFrames);
+        int32_t mixes[blockFrames];
+        mixBlock(unit, mixes, n, frames - done);
+        centreBlock(unit, mixes, n, stream + done * 4);
+        done += n;
     }
 }
 

@@ -11,15 +11,13 @@
 #include "core/globals.h"
 #include "core/input.h"
 #include "core/ppu.h"
+#include "core/sdlStart.h"
 #include "core/sessionLinks.h"
 #include "core/sessionSound.h"
 
 sessionLinks gSessionLinks;
 
 namespace {
-
-constexpr Uint32 sdlSubsystems = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
-static_assert(sdlSubsystems == 0x231, "timer, audio, video and joystick");
 
 // Polling SDL's events costs microseconds with a window, a pass a few nanoseconds: a
 // pass that emulates serves the events only every so many passes (well under a
@@ -44,7 +42,9 @@ void yieldProcessor() {
 
 gameSession::gameSession(sessionStart start) {
     if (start != sessionStart::game) return;
-    if (SDL_Init(sdlSubsystems) < 0) return;
+    // Without a sound device the game runs silent: the start-up has said so once.
+    std::string audioProblem;
+    if (!startSdl(audioProblem)) return;
     sdlStarted = true;
     createGameObjects();
     ownsGameObjects = true;

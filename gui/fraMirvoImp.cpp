@@ -28,13 +28,13 @@ fraMirvoImp* gMainFrame = nullptr;
 namespace {
 
 // The window's events are served about once per frame while a game holds the GUI thread.
+// The interval runs from the end of a service: after one that drew a whole page the
+// game first catches up on its frames.
 constexpr int64_t serviceInterval = 16000;  // microseconds
-int64_t lastService = 0;
+int64_t lastServiceEnd = -serviceInterval;      // the clock starts at 0 with its first reading
 
 void serveWindowEvents() {
-    const int64_t now = monotonicMicroseconds();
-    if (now - lastService < serviceInterval) return;
-    lastService = now;
+    if (monotonicMicroseconds() - lastServiceEnd < serviceInterval) return;
     // The handlers change what the PPU and APU read (renderer settings, the pack). Both
     // run behind the CPU, so they catch up first: dots already due keep the old values.
     if (gPpu) gPpu->sync();
@@ -42,6 +42,7 @@ void serveWindowEvents() {
     // Also when "Start game" itself was dispatched inside a yield, or no event loop
     // runs: the game would otherwise hold every event until it ends.
     wxTheApp->Yield(false);
+    lastServiceEnd = monotonicMicroseconds();
 }
 
 template <class handler>
@@ -111,6 +112,7 @@ fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaul
     Centre(wxBOTH);
 
     Bind(wxEVT_CLOSE_WINDOW, &fraMirvoImp::onClose, this);
+    Bind(wxEVT_SHOW, &fraMirvoImp::onFirstShow, this);
     connectWindowLinks();
 }
 
@@ -119,6 +121,20 @@ fraMirvoImp::~fraMirvoImp() {
     if (gGameSession) gGameSession->running = false;
     disconnectWindowLinks();
     if (gMainFrame == this) gMainFrame = nullptr;
+}
+
+// A page's first showing maps its controls, which costs several times what showing it
+// again does: during a game that would stall the game past its limit. So each page is
+// shown once as the window appears, frozen, which maps it and draws nothing.
+void fraMirvoImp::onFirstShow(wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) return;
+    Unbind(wxEVT_SHOW, &fraMirvoImp::onFirstShow, this);
+    const int shown = notebook->GetSelection();
+    Freeze();
+    for (size_t page = 0; page < notebook->GetPageCount(); ++page) notebook->ChangeSelection(page);
+    notebook->ChangeSelection(shown);
+    Thaw();
 }
 
 // Closing drops both packs as a start or a load does, so it asks first; a close that

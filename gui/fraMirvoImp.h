@@ -180,6 +180,8 @@ private:
 
     void onClose(wxCloseEvent& event);
     bool closeAfterGame = false;  // the window was closed during a game
+    // The first time the window is shown, every page once, unseen.
+    void onFirstShow(wxShowEvent& event);
 };
 
 extern fraMirvoImp* gMainFrame;

@@ -5,11 +5,12 @@
 #include <numeric>
 
 #include "tests/audio/audioFixture.h"
+#include "tests/support/soundAnalysis.h"
 
 namespace {
 
 constexpr uint16_t silence = 32768;
-constexpr uint16_t pulseHigh = 34935;  // volume 15 on the pulse weight
+constexpr uint16_t pulseStep = 7380;  // volume 15 on the pulse weight
 constexpr double frameRate = 44100.0;
 
 // SDL's disk driver writes what the device plays into a file, in real time.
@@ -83,21 +84,59 @@ double risingEdgesPerSecond(const std::vector<uint16_t>& s, uint16_t threshold) 
     return edges * frameRate / static_cast<double>(s.size());
 }
 
-TEST_F(diskStream, aPulseProgramIsHeardCentredAndInTuneInEveryGame) {
+// A pulse held at volume 15 and 440 Hz comes out at the console's level, 7,380 from
+// trough to peak (a fundamental of 4 / pi times half that), centred on silence and in
+// tune, in every game.
+TEST_F(diskStream, aPulseProgramIsHeardAtItsLevelCentredAndInTuneInEveryGame) {
     loadGame(pulseProgram);
+    const double toneHz = 1789773.0 / (16 * 254);
+    const double square = 4 / M_PI * 7380 / 2;
+    const size_t second = static_cast<size_t>(frameRate);
     for (int game = 0; game < 2; ++game) {
         SCOPED_TRACE(game);
         beginRecordedGame("game" + std::to_string(game) + ".raw");
         runInstructions(20);
-        waitForFrames(16384);
+        waitForFrames(second * 8 / 5);
         // Buffers before the program's writes hold the silent console.
         const std::vector<uint16_t> tone = trimmed(trimmed(endRecordedGame(), mixerFill), silence);
-        ASSERT_GT(tone.size(), 8192u) << "at least eight buffers of sound";
-        EXPECT_EQ(*std::min_element(tone.begin(), tone.end()), silence) << "low half of the wave rests on silence";
-        EXPECT_EQ(*std::max_element(tone.begin(), tone.end()), pulseHigh);
-        EXPECT_TRUE(std::all_of(tone.begin(), tone.end(), [](uint16_t v) { return v == silence || v == pulseHigh; }));
-        EXPECT_NEAR(risingEdgesPerSecond(tone, silence + 1), 440.0, 440.0 * 0.02);
+        ASSERT_GT(tone.size(), second * 3 / 2);
+        // From half a second on, a second of it.
+        EXPECT_NEAR(amplitudeAt(tone, second / 2, second, toneHz), square, square * 0.05);
+        EXPECT_NEAR(meanOf(tone, second / 2, second), silence, silence * 0.01);
+        EXPECT_NEAR(risingEdgesPerSecond(tone, silence), 440.0, 440.0 * 0.02);
     }
+}
+
+// The pulse over a DMC level that stays ($4011 = 64): the output stage takes the level
+// off, so a pause and resume in the middle of the tone, and the game's end, step no
+// further than the tone's own edges.
+TEST_F(diskStream, aPauseTheResumeAndTheGamesEndStepNoFurtherThanTheTone) {
+    loadGame({
+        0xA9, 0x40, 0x8D, 0x11, 0x40,  // LDA #$40, STA $4011
+        0xA9, 0x01, 0x8D, 0x15, 0x40,  // LDA #$01, STA $4015
+        0xA9, 0xBF, 0x8D, 0x00, 0x40,  // LDA #$BF, STA $4000
+        0xA9, 0xFD, 0x8D, 0x02, 0x40,  // LDA #$FD, STA $4002
+        0xA9, 0x08, 0x8D, 0x03, 0x40,  // LDA #$08, STA $4003
+        0x4C, 0x19, 0x80,              // JMP $8019
+    });
+    beginRecordedGame("paused.raw");
+    runInstructions(2000);  // DMC samples of the level wait in the ring
+    waitForFrames(8192);
+    gAudio->setSilenced(true);
+    waitForFrames(8192);
+    gAudio->setSilenced(false);
+    waitForFrames(8192);
+    const std::vector<uint16_t> s = endRecordedGame();
+    const auto sounding = std::find_if(s.begin(), s.end(), [](uint16_t v) { return v != silence && v != mixerFill; });
+    ASSERT_LT(sounding - s.begin() + 4096 + 2048, s.end() - s.begin());
+    // Past the level's own entry, once the stage has taken it off.
+    const size_t from = static_cast<size_t>(sounding - s.begin()) + 2048;
+    const int toneStep = largestStep(s, from, from + 4096);
+    EXPECT_NEAR(toneStep, pulseStep, pulseStep * 0.02);
+    size_t silent = 0;
+    for (size_t i = from; i < s.size(); ++i) silent += s[i] == silence;
+    EXPECT_GE(silent, 8192u - 1024) << "the pause was silent";
+    EXPECT_LE(largestStep(s, from, s.size()), toneStep);
 }
 
 TEST_F(diskStream, aPackChunkMixesAroundTheConsolesSilence) {
@@ -147,7 +186,8 @@ TEST_F(diskStream, silencedGameAndChunkAreQuietUntilTheyResume) {
     EXPECT_LE(longest, 8192u + 4096);
     EXPECT_GE(s.size() - longestEnd, 4096u) << "both sound again afterwards";
     const auto after = std::vector<uint16_t>(s.begin() + static_cast<long>(longestEnd), s.end());
-    EXPECT_GT(*std::max_element(after.begin(), after.end()), pulseHigh) << "the pulse and the chunk together";
+    EXPECT_GT(*std::max_element(after.begin(), after.end()), silence + pulseStep)
+        << "the pulse and the chunk together";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "audio/outputHook.h"
 #include "core/apu.h"
 #include "core/globals.h"
+#include "tests/support/soundAnalysis.h"
 
 namespace {
 
@@ -32,8 +33,44 @@ TEST(audioOutputHook, silentWhileTheFlagIsSetElseTheSoundUnit) {
     silenced = false;
     audioOutputHook(&silenced, buffer.data(), static_cast<int>(buffer.size()));
     const std::vector<uint16_t> loud = values(buffer);
-    EXPECT_EQ(*std::max_element(loud.begin(), loud.end()), 34935) << "the pulse at volume 15";
+    EXPECT_EQ(*std::max_element(loud.begin(), loud.end()), 32768 + 15 * 492) << "the pulse at volume 15";
     gApu = nullptr;
+}
+
+// The silence holds the output stage where it was: the tone comes back around silence,
+// and neither the pause nor the resume steps further than the tone's own edges do.
+TEST(audioOutputHook, aPauseAndResumeStepNoFurtherThanTheTone) {
+    auto unit = std::make_unique<apu>();
+    unit->reset();
+    prepareApuOutput(*unit);
+    // The pulse over a DMC level that stays, which the output stage has taken off.
+    const uint8_t writes[][2] = {{0x11, 0x50}, {0x15, 0x01}, {0x00, 0xBF}, {0x02, 0xFD}, {0x03, 0x08}};
+    for (const auto& w : writes) unit->writeRegister(w[0], w[1]);
+    unit->run(1000);
+    gApu = unit.get();
+    std::atomic<bool> silenced{false};
+    std::vector<uint16_t> s;
+    std::vector<uint8_t> buffer(4096);
+    auto play = [&](int buffers) {
+        for (int i = 0; i < buffers; ++i) {
+            audioOutputHook(&silenced, buffer.data(), static_cast<int>(buffer.size()));
+            const std::vector<uint16_t> v = values(buffer);
+            s.insert(s.end(), v.begin(), v.end());
+        }
+    };
+    play(10);
+    // Where the pause comes the tone is mid-wave: 10 buffers are not a whole number of
+    // its periods.
+    const size_t pauseAt = s.size();
+    silenced = true;
+    play(4);
+    silenced = false;
+    play(4);
+    gApu = nullptr;
+    const int toneStep = largestStep(s, 5 * 1024, pauseAt);
+    EXPECT_NEAR(toneStep, 15 * 492, 15 * 492 * 0.02);
+    EXPECT_LE(largestStep(s, pauseAt - 1, pauseAt + 1), toneStep) << "the pause";
+    EXPECT_LE(largestStep(s, pauseAt + 4 * 1024 - 1, s.size()), toneStep) << "the resume and the tone after it";
 }
 
 }  // namespace

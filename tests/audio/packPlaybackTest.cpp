@@ -66,6 +66,35 @@ TEST_F(audioGame, thePausedTrackReturnsAtTheSequencerAfterItsOwnEffect) {
     EXPECT_FALSE(gAudio->channelFinished) << "consumed";
 }
 
+// A "Once and stop" track ends and a "Once on a separate channel" sound gets its
+// channel: the rules that stop or pause the current track must not cut that sound.
+TEST_F(audioGame, aSoundOnTheEndedTracksChannelIsNotTheTracks) {
+    writeWav(packFolder + "/short.wav", sine(440, 2000, 0.05));
+    writeWav(packFolder + "/long.wav", sine(660, 2000, 2.0));
+    writeWav(packFolder + "/next.wav", sine(330, 2000, 2.0));
+    writePackFile(packFolder,
+                  "<mp3>short.wav\n<mp3>long.wav\n<mp3>next.wav\n"
+                  "<music>0,10,N,0,N,0,1,0,,N,\n<music>0,11,N,0,N,0,3,1,,N,\n"
+                  "<music>0,12,N,0,N,0,2,2,,N,\n<music>0,13,N,0,N,0,0,2,,N,\n");
+    beginGame();
+    gLinks.onRamWrite(0x10, 1);
+    const int track = gAudio->currentChannel;
+    ASSERT_GE(track, 0);
+    ASSERT_TRUE(waitFor([track] { return !Mix_Playing(track); })) << "the short track ends";
+    gLinks.onRamWrite(0x11, 1);
+    ASSERT_TRUE(Mix_Playing(track));
+    ASSERT_EQ(Mix_GetChunk(track), gAudio->chunks[1]) << "the separate sound took the freed channel";
+
+    gLinks.onRamWrite(0x12, 1);  // "Once and return to previous"
+    EXPECT_FALSE(Mix_Paused(track)) << "the separate sound was paused";
+    gLinks.onRamWrite(0x13, 1);  // "Repeat"
+    EXPECT_TRUE(Mix_Playing(track)) << "the separate sound was stopped";
+    EXPECT_EQ(Mix_GetChunk(track), gAudio->chunks[1]);
+    EXPECT_EQ(gAudio->currentTrack, 2);
+    EXPECT_NE(gAudio->currentChannel, track);
+    EXPECT_TRUE(Mix_Playing(gAudio->currentChannel));
+}
+
 TEST_F(audioGame, rulesAndFilesSurviveAStartOnlyForTheirOwnPackFolder) {
     writePackFile(packFolder, "<mp3>a.wav\n<music>0,10,N,0,N,0,0,0,,N,\n");
     const std::string firstFolder = packFolder;

@@ -2,6 +2,7 @@
 
 #include <SDL_mixer.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,14 +13,19 @@
 namespace {
 
 // The mixer as the engine sees it: every call is written down; a play returns the
-// channel it was given, or 4 for "any free channel"; the first free channel is 5.
+// channel it was given, or 4 for "any free channel", and the channel then plays that
+// chunk; the first free channel is 5.
 std::vector<std::string> calls;
 std::set<int> playingChannels;
+std::map<int, Mix_Chunk*> channelChunks;
 int firstFreeChannel = 5;
-Mix_Chunk fakeChunks[2];
+Mix_Chunk fakeChunks[4];  // files 0, 1 and 3; file 2 failed to load
+Mix_Chunk otherSound;     // of no file of the pack
 
 std::string chunkName(Mix_Chunk* chunk) {
-    return chunk == &fakeChunks[0] ? "c0" : chunk == &fakeChunks[1] ? "c1" : "unknown chunk";
+    for (int i : {0, 1, 3})
+        if (chunk == &fakeChunks[i]) return "c" + std::to_string(i);
+    return "unknown chunk";
 }
 
 mixerCalls recordingMixer() {
@@ -27,7 +33,10 @@ mixerCalls recordingMixer() {
                 calls.push_back("play " + std::to_string(channel) + " " + chunkName(chunk) +
                                 (loops == -1 ? " looping" : loops == 0 ? " once" : " other") +
                                 (ticks == -1 ? "" : " timed"));
-                return channel >= 0 ? channel : 4;
+                const int used = channel >= 0 ? channel : 4;
+                playingChannels.insert(used);
+                channelChunks[used] = chunk;
+                return used;
             },
             [](int channel) {
                 calls.push_back("halt " + std::to_string(channel));
@@ -38,7 +47,8 @@ mixerCalls recordingMixer() {
             [](int) { return firstFreeChannel; },
             [](int channel) { return static_cast<int>(playingChannels.count(channel)); },
             [](int) { return 0; },
-            [](int) { return 8; }};
+            [](int) { return 8; },
+            [](int channel) { return channelChunks.count(channel) ? channelChunks[channel] : nullptr; }};
 }
 
 audioRule on(uint16_t address, uint8_t playType, int16_t fileIndex) {
@@ -68,17 +78,18 @@ audioRule continuing(audioRule r) {
     return r;
 }
 
-// Files 0 and 1 are loaded, file 2 failed to load; RAM $0300 holds 5.
+// Files 0, 1 and 3 are loaded, file 2 failed to load; RAM $0300 holds 5.
 class ruleEngine : public coreFixture {
 protected:
     void SetUp() override {
         coreFixture::SetUp();
         calls.clear();
         playingChannels.clear();
+        channelChunks.clear();
         firstFreeChannel = 5;
         gAudio = new audio;
-        gAudio->audioFiles = {"a.ogg", "b.ogg", "missing.ogg"};
-        gAudio->chunks = {&fakeChunks[0], &fakeChunks[1], nullptr};
+        gAudio->audioFiles = {"a.ogg", "b.ogg", "missing.ogg", "d.ogg"};
+        gAudio->chunks = {&fakeChunks[0], &fakeChunks[1], nullptr, &fakeChunks[3]};
         gAudio->mixer = recordingMixer();
         gSysMemory->ram[0x300] = 5;
     }
@@ -88,9 +99,14 @@ protected:
         gAudio = nullptr;
         coreFixture::TearDown();
     }
+    // The track plays on its channel, when it has a loaded chunk and a channel.
     void setTrack(int16_t track, int32_t channel) {
         gAudio->currentTrack = track;
         gAudio->currentChannel = channel;
+        if (track < 0 || static_cast<size_t>(track) >= gAudio->chunks.size() || !gAudio->chunks[track] || channel < 0)
+            return;
+        playingChannels.insert(channel);
+        channelChunks[channel] = gAudio->chunks[track];
     }
 };
 
@@ -176,6 +192,51 @@ TEST_F(ruleEngine, scenarios) {
     }
 }
 
+// Once the track has ended the mixer may give its channel to another sound: the rules
+// that would stop, pause or resume the track leave that sound alone.
+TEST_F(ruleEngine, aChannelThatNoLongerPlaysTheTrackIsLeftAlone) {
+    struct row {
+        const char* name;
+        uint8_t playType;
+        bool channelPlays;          // the channel is busy...
+        Mix_Chunk* channelChunk;    // ...with this chunk
+        std::vector<std::string> calls;
+    } rows[] = {
+        {"Repeat, the track still playing", playRepeat, true, &fakeChunks[1], {"halt 2", "play -1 c0 looping"}},
+        {"Repeat, another sound on its channel", playRepeat, true, &otherSound, {"play -1 c0 looping"}},
+        {"Repeat, the track ended", playRepeat, false, &fakeChunks[1], {"play -1 c0 looping"}},
+        {"Once and stop, another sound on its channel", playOnceAndStop, true, &fakeChunks[0], {"play -1 c0 once"}},
+        {"Once and return, the track still playing", playOnceAndReturn, true, &fakeChunks[1],
+         {"pause 2", "play 5 c0 once"}},
+        {"Once and return, another sound on its channel", playOnceAndReturn, true, &otherSound,
+         {"play 5 c0 once"}},
+        {"Once and return, the track ended", playOnceAndReturn, false, &fakeChunks[1], {"play 5 c0 once"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gAudio->rules = {on(0x300, r.playType, 0)};
+        playingChannels.clear();
+        channelChunks.clear();
+        gAudio->currentTrack = 1;
+        gAudio->currentChannel = 2;
+        if (r.channelPlays) playingChannels.insert(2);
+        channelChunks[2] = r.channelChunk;
+        calls.clear();
+        gAudio->onRamWrite(0x300, 1);
+        EXPECT_EQ(calls, r.calls);
+    }
+    // The return after the effect resumes only the track's own channel.
+    for (bool trackStillThere : {true, false}) {
+        SCOPED_TRACE(trackStillThere ? "the track waits on its channel" : "another sound has its channel");
+        setTrack(1, 2);
+        if (!trackStillThere) channelChunks[2] = &otherSound;
+        gAudio->channelFinished = true;
+        calls.clear();
+        gAudio->resumeTrack();
+        EXPECT_EQ(calls, trackStillThere ? std::vector<std::string>{"resume 2"} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(ruleEngine, withThePackOffWritesPassUntouched) {
     gAudio->rules = {replacing(on(0x300, playRepeat, 0), 0x99)};
     gAudio->usePack = false;
@@ -189,7 +250,7 @@ TEST_F(ruleEngine, withThePackOffWritesPassUntouched) {
 
 TEST_F(ruleEngine, onlyTheReturningEffectsFinishResumesThePausedTrack) {
     gAudio->rules = {on(0x300, playOnceAndReturn, 0), on(0x301, playOnceAndReturn, 1)};
-    setTrack(2, 2);
+    setTrack(3, 2);
     gAudio->onRamWrite(0x300, 1);
     EXPECT_EQ(gAudio->returnChannel(), 5);
     EXPECT_FALSE(gAudio->channelFinished);

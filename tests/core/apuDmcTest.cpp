@@ -137,22 +137,65 @@ TEST_F(apuDmc, levelStepsByTwoWithinItsRange) {
     }
 }
 
-TEST_F(apuDmc, samplesHoldTheMeanLevelOfTheirPeriod) {
-    write(0x4011, 100);
-    const double cyclesPerSample = unit->output.cyclesPerSample;
+// A sample period holds 40 or 41 cycles, 20 or 21 DMC clocks: a level that stays is
+// stored as itself in every sample, not as two values in turn (a whine at 13 kHz). The
+// frame end, which takes an odd count of cycles off, changes nothing.
+TEST_F(apuDmc, aSteadyLevelIsStoredAsItselfInEverySample) {
+    struct row {
+        const char* name;
+        uint8_t level;
+        bool playing;  // the DMC enabled, its timer running, its one-byte sample played out
+    } rows[] = {{"idle at 100", 100, false}, {"idle at 1", 1, false},   {"idle at 64", 64, false},
+                {"idle at 127", 127, false}, {"played out at 2", 2, true}, {"played out at 77", 77, true}};
     const int samples = 1000;
-    unit->run(static_cast<uint32_t>(samples * cyclesPerSample) + 1);
-    ASSERT_EQ(unit->ringCount(), static_cast<uint32_t>(samples));
-    double sum = 0;
-    for (int i = 0; i < samples; ++i) {
-        const uint8_t v = unit->sampleRings[apuDmcRing][i];
-        EXPECT_GE(v, 98);
-        EXPECT_LE(v, 104);
-        sum += v;
-        for (int r = 0; r < apuDmcRing; ++r) EXPECT_EQ(unit->sampleRings[r][i], 0);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        unit = std::make_unique<apu>();
+        SetUp();
+        if (r.playing) {
+            write(0x4010, 0x0F);
+            write(0x4015, 0x10);
+            runBits(20);  // the byte is played and the level is frozen
+        }
+        write(0x4011, r.level);
+        unit->sync();
+        const uint32_t before = unit->ringCount();
+        const double cyclesPerSample = unit->output.cyclesPerSample;
+        unit->run(unit->cycles + static_cast<uint32_t>(samples / 2 * cyclesPerSample));
+        unit->removeCycles(341);
+        unit->run(unit->cycles + static_cast<uint32_t>(samples / 2 * cyclesPerSample) + 2);
+        ASSERT_GE(unit->ringCount(), before + samples);
+        int others = 0, inOtherRings = 0;
+        // The first sample after the write holds part of the period before it.
+        for (uint32_t i = before + 1; i < unit->ringCount(); ++i) {
+            others += unit->sampleRings[apuDmcRing][i] != r.level;
+            for (int ring = 0; ring < apuDmcRing; ++ring) inOtherRings += unit->sampleRings[ring][i] != 0;
+        }
+        EXPECT_EQ(others, 0);
+        EXPECT_EQ(inOtherRings, 0) << "only the DMC ring carries values";
     }
-    // Truncation loses up to one per sample.
-    EXPECT_NEAR(sum / samples, 99.5, 0.6);
+}
+
+// A level that changes within a period is stored as its mean over the period's cycles.
+TEST_F(apuDmc, aSampleHoldsTheMeanLevelOfItsCycles) {
+    auto runToNextSample = [this] {
+        const uint32_t count = unit->ringCount();
+        while (unit->ringCount() == count) unit->run(unit->cycles + 1);
+    };
+    for (uint32_t at : {1u, 10u, 20u, 30u, 39u}) {
+        SCOPED_TRACE(at);
+        unit = std::make_unique<apu>();
+        SetUp();
+        runToNextSample();
+        // Where a period starts, the clock holds no whole cycle yet.
+        const uint32_t start = unit->cycles;
+        unit->run(start + at);
+        write(0x4011, 120);
+        runToNextSample();
+        const uint32_t held = unit->cycles - start;
+        const double mean = 120.0 * (held - at) / held;
+        EXPECT_NEAR(unit->sampleRings[apuDmcRing][unit->ringCount() - 1], mean, 0.5 + 1e-9);
+    }
 }
 
 TEST_F(apuDmc, fullRingDropsNewSamples) {

@@ -216,6 +216,8 @@ TEST_F(apuState, ringIndexesAreRebuiltFromReadAndCount) {
     ASSERT_TRUE(load(copy, part));
     EXPECT_EQ(copy.ringCount(), source.ringCount());
     EXPECT_EQ(copy.ringReadPosition(), source.ringReadPosition());
+    // The output stage's level is no part of the state: the copy takes the source's.
+    copy.output = source.output;
     std::vector<uint8_t> a(4096), b(4096);
     synthesise(source, a.data(), 4096);
     synthesise(copy, b.data(), 4096);

@@ -7,6 +7,7 @@
 
 #include "core/apu.h"
 #include "core/globals.h"
+#include "tests/support/soundAnalysis.h"
 
 namespace {
 
@@ -39,6 +40,12 @@ protected:
         }
         return left;
     }
+    // The console's mix, as it goes into the output stage.
+    std::vector<int32_t> mix(int frames) {
+        std::vector<int32_t> m(static_cast<size_t>(frames));
+        mixChannels(*unit, m.data(), frames);
+        return m;
+    }
     void pulse1(uint8_t control, uint16_t period) {
         write(0x4015, 0x01);
         write(0x4000, control);
@@ -47,14 +54,15 @@ protected:
     }
 };
 
-int risingEdges(const std::vector<uint16_t>& s, uint16_t threshold) {
+template <class sample>
+int risingEdges(const std::vector<sample>& s, sample threshold) {
     int edges = 0;
     for (size_t i = 1; i < s.size(); ++i)
         if (s[i - 1] < threshold && s[i] >= threshold) ++edges;
     return edges;
 }
 
-int changes(const std::vector<uint16_t>& s) {
+int changes(const std::vector<int32_t>& s) {
     int n = 0;
     for (size_t i = 1; i < s.size(); ++i) n += s[i] != s[i - 1];
     return n;
@@ -62,11 +70,36 @@ int changes(const std::vector<uint16_t>& s) {
 
 TEST_F(apuSynthesis, pulseOfPeriod253Gives440Hz) {
     pulse1(0xBF, 253);  // duty 2, constant volume 15
-    const std::vector<uint16_t> s = render(oneSecond);
-    EXPECT_NEAR(risingEdges(s, silence + 1), 440.0, 4.4);
-    // Volume 15 at the pulse weight, scaled into the half range above silence.
-    EXPECT_EQ(*std::max_element(s.begin(), s.end()), 34935);
-    EXPECT_EQ(*std::min_element(s.begin(), s.end()), silence);
+    const std::vector<int32_t> m = mix(oneSecond);
+    EXPECT_NEAR(risingEdges(m, 1), 440.0, 4.4);
+    // Volume 15 at the pulse weight.
+    EXPECT_EQ(*std::max_element(m.begin(), m.end()), 15 * 492);
+    EXPECT_EQ(*std::min_element(m.begin(), m.end()), 0);
+}
+
+// The output stage takes the mix's slow level off: a held tone keeps its level, swings
+// around silence and steps by the pulse's full weight at its edges.
+TEST_F(apuSynthesis, aHeldPulseKeepsItsLevelAroundSilence) {
+    pulse1(0xBF, 253);
+    const std::vector<uint16_t> s = render(2 * oneSecond);
+    const double tone = 1789773.0 / (16 * 254);
+    // The square of 7,380 from trough to peak has a fundamental of 4 / pi times half that.
+    const double square = 4 / M_PI * 7380 / 2;
+    const size_t settled = oneSecond / 2;
+    EXPECT_NEAR(amplitudeAt(s, settled, oneSecond, tone), square, square * 0.05);
+    EXPECT_NEAR(meanOf(s, settled, oneSecond), silence, silence * 0.01);
+    EXPECT_NEAR(largestStep(s, 0, s.size()), 7380, 7380 * 0.02);
+}
+
+// A level that stays, whatever its height, is taken off within a few hundredths of a
+// second: the DMC held at 127 ends up as silence.
+TEST_F(apuSynthesis, aSteadyLevelSettlesToSilence) {
+    unit->sampleAccumulators[apuDmcRing] = 127;
+    unit->storeSample();
+    const std::vector<uint16_t> s = render(oneSecond / 2);
+    EXPECT_EQ(s.front(), silence + 127 * 219) << "it enters at its full height";
+    const auto tail = std::vector<uint16_t>(s.begin() + oneSecond / 20, s.end());
+    EXPECT_TRUE(std::all_of(tail.begin(), tail.end(), [](uint16_t v) { return v == silence; }));
 }
 
 TEST_F(apuSynthesis, dutyCyclesSetTheFractionOfHighSamples) {
@@ -75,9 +108,9 @@ TEST_F(apuSynthesis, dutyCyclesSetTheFractionOfHighSamples) {
         SCOPED_TRACE(duty);
         SetUp();
         pulse1(static_cast<uint8_t>(duty << 6 | 0x3F), 300);
-        const std::vector<uint16_t> s = render(oneSecond);
-        const auto high = std::count_if(s.begin(), s.end(), [](uint16_t v) { return v > silence; });
-        EXPECT_NEAR(static_cast<double>(high) / s.size(), expected[duty], 0.01);
+        const std::vector<int32_t> m = mix(oneSecond);
+        const auto high = std::count_if(m.begin(), m.end(), [](int32_t v) { return v > 0; });
+        EXPECT_NEAR(static_cast<double>(high) / m.size(), expected[duty], 0.01);
     }
 }
 
@@ -86,9 +119,9 @@ TEST_F(apuSynthesis, trianglePitchFollowsItsPeriod) {
     write(0x4008, 0xFF);
     write(0x400A, 100);
     write(0x400B, 0x08);
-    const std::vector<uint16_t> s = render(oneSecond);
+    const std::vector<int32_t> m = mix(oneSecond);
     // Step 8 of 15 on the triangle weight marks the upper half of the wave.
-    EXPECT_NEAR(risingEdges(s, silence + 8 * 557 * 16383 / 55773), 553.8, 5.5);
+    EXPECT_NEAR(risingEdges(m, 8 * 557), 553.8, 5.5);
 }
 
 TEST_F(apuSynthesis, noiseShiftsOncePerTablePeriod) {
@@ -103,7 +136,7 @@ TEST_F(apuSynthesis, noiseShiftsOncePerTablePeriod) {
         write(0x400C, 0x3F);
         write(0x400E, r.periodIndex);
         write(0x400F, 0x08);
-        EXPECT_NEAR(changes(render(oneSecond)), r.expectedChanges, r.expectedChanges * 0.1);
+        EXPECT_NEAR(changes(mix(oneSecond)), r.expectedChanges, r.expectedChanges * 0.1);
     }
 }
 
@@ -170,9 +203,12 @@ TEST_F(apuSynthesis, everyChannelAtMaximumStaysInRange) {
     write(0x400F, 0x08);
     unit->sampleAccumulators[apuDmcRing] = 127;
     unit->storeSample();
-    const std::vector<uint16_t> s = render(oneSecond);
-    EXPECT_EQ(*std::max_element(s.begin(), s.end()), silence + 16383) << "the sum of all weights";
-    EXPECT_GT(*std::min_element(s.begin(), s.end()), silence) << "the DMC alone holds it up";
+    // The first frame already mixes more than the limit: it comes out at the top of the
+    // range, with no wrap.
+    EXPECT_EQ(render(1), std::vector<uint16_t>{65535});
+    const std::vector<int32_t> m = mix(oneSecond);
+    EXPECT_EQ(*std::max_element(m.begin(), m.end()), 32767) << "the sum of all weights, limited";
+    EXPECT_GT(*std::min_element(m.begin(), m.end()), 0) << "the DMC alone holds it up";
 }
 
 TEST_F(apuSynthesis, dmcSamplesPlayInOrderAndTheLastRepeats) {
@@ -180,8 +216,8 @@ TEST_F(apuSynthesis, dmcSamplesPlayInOrderAndTheLastRepeats) {
         unit->sampleAccumulators[apuDmcRing] = v;
         unit->storeSample();
     }
-    EXPECT_EQ(render(6), (std::vector<uint16_t>{33411, 34054, 34697, 34697, 34697, 34697}));
-    EXPECT_EQ(render(2), (std::vector<uint16_t>{34697, 34697}));
+    EXPECT_EQ(mix(6), (std::vector<int32_t>{10 * 219, 20 * 219, 30 * 219, 30 * 219, 30 * 219, 30 * 219}));
+    EXPECT_EQ(mix(2), (std::vector<int32_t>{30 * 219, 30 * 219}));
 }
 
 TEST_F(apuSynthesis, backlogBeyondOneBufferIsTrimmed) {
@@ -189,20 +225,19 @@ TEST_F(apuSynthesis, backlogBeyondOneBufferIsTrimmed) {
         unit->sampleAccumulators[apuDmcRing] = i % 128;
         unit->storeSample();
     }
-    const std::vector<uint16_t> s = render(1024);
-    auto level = [](int d) { return static_cast<uint16_t>(silence + d * 219 * 16383 / 55773); };
-    EXPECT_EQ(s.front(), level(976 % 128)) << "the newest 1024 samples are kept";
-    EXPECT_EQ(s.back(), level(1999 % 128));
+    const std::vector<int32_t> m = mix(1024);
+    EXPECT_EQ(m.front(), 976 % 128 * 219) << "the newest 1024 samples are kept";
+    EXPECT_EQ(m.back(), 1999 % 128 * 219);
     EXPECT_EQ(unit->ringCount(), 1u);
 }
 
 TEST_F(apuSynthesis, silencedPulseRestartsFromPhaseZero) {
     pulse1(0xFF, 333);
-    const std::vector<uint16_t> first = render(300);
+    const std::vector<int32_t> first = mix(300);
     write(0x4000, 0xF0);  // constant volume 0
-    render(10);
+    mix(10);
     write(0x4000, 0xFF);
-    EXPECT_EQ(render(300), first);
+    EXPECT_EQ(mix(300), first);
 }
 
 TEST_F(apuSynthesis, hookReachesTheRunningGamesApu) {

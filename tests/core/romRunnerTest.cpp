@@ -9,6 +9,7 @@
 #include "core/apu.h"
 #include "tests/support/inesBuilder.h"
 #include "tests/support/namedPipe.h"
+#include "tests/support/testRoms.h"
 #include "tools/romtest/pngFile.h"
 #include "tools/romtest/runner.h"
 
@@ -204,6 +205,27 @@ TEST_F(romRunner, writesThePictureAndTheSoundOfTheRun) {
     const int expected = (silence[0] | silence[1] << 8) - 32768;
     EXPECT_EQ(static_cast<int16_t>(sound[44] | sound[45] << 8), expected);
     EXPECT_EQ(static_cast<int16_t>(sound[sound.size() - 2] | sound[sound.size() - 1] << 8), expected);
+}
+
+// Thwaite's title holds the DMC at one level while nothing else sounds. Each sample
+// period holds 20 or 21 DMC clocks: summed as if it held a fixed number, the level came
+// out as two or three values in turn, a whine at some 13 kHz. Averaged, it is one level,
+// which the output stage takes off to silence.
+TEST_F(romRunner, thwaitesTitleHoldsItsDmcLevelWithoutAWhine) {
+    const std::string rom = testRomPath("homebrew/thwaite/thwaite.nes");
+    REQUIRE_TEST_ROM(rom);
+    const std::string wav = folder.file("title.wav");
+    EXPECT_EQ(run({"--frames", "300", "--wav", wav, rom}), 2);
+    const std::vector<uint8_t> sound = readFileBytes(wav);
+    // The last half second, left channel.
+    const size_t frames = (sound.size() - 44) / 4;
+    ASSERT_GT(frames, 22050u);
+    std::vector<int16_t> left;
+    for (size_t f = frames - 22050; f < frames; ++f)
+        left.push_back(static_cast<int16_t>(sound[44 + 4 * f] | sound[45 + 4 * f] << 8));
+    const auto [low, high] = std::minmax_element(left.begin(), left.end());
+    EXPECT_EQ(*low, 0);
+    EXPECT_EQ(*high, 0);
 }
 
 // A bitwise CRC-32 and a stored-block reader, independent of the encoder's own.

@@ -1,11 +1,14 @@
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "app/config.h"
+#include "app/platform.h"
 #include "audio/audio.h"
 #include "core/apu.h"
 #include "core/cartridge.h"
@@ -15,6 +18,7 @@
 #include "core/ppu.h"
 #include "gui/fieldText.h"
 #include "tests/window/mainWindow.h"
+#include "video/video.h"
 
 namespace {
 
@@ -162,6 +166,121 @@ TEST_F(startGameTest, closingTheWindowDuringAGameEndsTheGameFirst) {
         EXPECT_EQ(gMainFrame, nullptr);
         EXPECT_EQ(gSessionLinks.serveWindowEvents, nullptr) << "the window's link outlived it";
     }
+}
+
+// The game's frames, with the time each came.
+class timedVideo : public scriptedVideo {
+public:
+    void drawFrame() override {
+        times.push_back(monotonicMicroseconds());
+        scriptedVideo::drawFrame();
+    }
+    std::vector<int64_t> times;
+};
+
+// Each page shown during a game for the first time, then again, then settings changed
+// on the pages, each at a service of its own as a user's clicks come. A showing holds
+// the game for as long as it goes without a frame afterwards: a first showing holds it
+// no longer than showing the page again does.
+TEST_F(startGameTest, aPagesFirstShowingDuringAGameHoldsItNoLongerThanShowingItAgain) {
+    timedVideo timed;
+    gSessionLinks.video = &timed;
+    wxNotebook* pages = frame->notebook;
+    const size_t pageCount = pages->GetPageCount();
+    std::vector<std::function<void()>> steps;
+    // Every page but the first, then the first; twice.
+    for (size_t round = 0; round < 2; ++round)
+        for (size_t page = 1; page <= pageCount; ++page)
+            steps.push_back([pages, page, pageCount] { pages->SetSelection(page % pageCount); });
+    const std::function<void()> settings[] = {
+        [this] {
+            frame->size4xRadio->SetValue(true);
+            send(frame->size4xRadio, wxEVT_RADIOBUTTON);
+        },
+        [this] {
+            frame->useGraphicsPackCheck->SetValue(false);
+            send(frame->useGraphicsPackCheck, wxEVT_CHECKBOX);
+        },
+        [this] {
+            frame->pad1AChoice->SetSelection(frame->pad1AChoice->FindString("K"));
+            send(frame->pad1AChoice, wxEVT_CHOICE);
+        },
+        [this] {
+            frame->useAudioPackCheck->SetValue(false);
+            send(frame->useAudioPackCheck, wxEVT_CHECKBOX);
+        },
+    };
+    steps.insert(steps.end(), std::begin(settings), std::end(settings));
+
+    // The frame count at which each step ran, and whether the game was running then.
+    std::vector<size_t> stepFrames;
+    size_t duringGame = 0;
+    std::function<void()> nextStep = [&] {
+        timed.actions[timed.frames + 6] = [&] {
+            frame->CallAfter([&] {
+                if (stepFrames.size() == steps.size()) {
+                    pressStartLater();
+                    return;
+                }
+                duringGame += gGameSession && gGameSession->running;
+                stepFrames.push_back(timed.times.size());
+                steps[stepFrames.size() - 1]();
+                nextStep();
+            });
+        };
+    };
+    nextStep();
+    pressStart();
+    gSessionLinks.video = &video;
+    ASSERT_EQ(stepFrames.size(), steps.size());
+    EXPECT_EQ(duringGame, steps.size());
+
+    // The longest the game went without a frame from a step to the next.
+    auto hold = [&](size_t step) {
+        const size_t from = stepFrames[step];
+        const size_t to = step + 1 < stepFrames.size() ? stepFrames[step + 1] : timed.times.size();
+        int64_t longest = 0;
+        for (size_t f = from; f < to; ++f) longest = std::max(longest, timed.times[f] - timed.times[f - 1]);
+        return longest;
+    };
+    int64_t firstShowings = 0, laterShowings = 0;
+    for (size_t step = 0; step < pageCount; ++step) {
+        firstShowings += hold(step);
+        laterShowings += hold(step + pageCount);
+    }
+    // Slack for the machine's own pauses and for what the toolkit loads when it first
+    // draws a kind of control.
+    EXPECT_LE(firstShowings, 2 * laterShowings + 250000)
+        << "first showings held the game " << firstShowings / 1000 << " ms, later ones " << laterShowings / 1000
+        << " ms";
+    EXPECT_EQ(pages->GetCurrentPage(), frame->generalPage);
+    EXPECT_EQ(gVideo->screenSizeMode, 2);
+    EXPECT_FALSE(gVideo->usePack);
+    EXPECT_EQ(gInput->bindings[0].scancode, SDL_SCANCODE_K);
+    EXPECT_FALSE(gAudio->usePack);
+}
+
+// After a long service (a page drawn) the game has its interval before the window is
+// served again, so it can catch up on its frames.
+TEST_F(startGameTest, theWindowIsServedAgainOnlyAnIntervalAfterTheLastServiceEnded) {
+    int64_t longServiceEnd = 0, laterCall = -1;
+    bool longRan = false;
+    frame->CallAfter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        longRan = true;
+        longServiceEnd = monotonicMicroseconds();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gSessionLinks.serveWindowEvents();
+    ASSERT_TRUE(longRan);
+    frame->CallAfter([&] { laterCall = monotonicMicroseconds(); });
+    gSessionLinks.serveWindowEvents();
+    if (laterCall >= 0) {
+        EXPECT_GE(laterCall - longServiceEnd, 16000) << "served again at once after a long service";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gSessionLinks.serveWindowEvents();
+    EXPECT_GE(laterCall, 0) << "not served after its interval";
 }
 
 // Answers the window's questions in order, and remembers what each asked.

@@ -10,6 +10,7 @@
 
 // Last: Xlib's macros would clash with the names above.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
@@ -108,4 +109,32 @@ bool saveScreenshot(wxWindow* window, const std::string& path) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     const wxImage image = screenImage(window->GetScreenRect());
     return image.IsOk() && image.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+bool showsWindowOf(long pid) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    bool shown = false;
+    if (pidAtom != None && XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !shown; ++i) {
+            Atom type;
+            int format;
+            unsigned long items, after;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &value) == Success &&
+                value && items == 1 && format == 32) {
+                XWindowAttributes attributes;
+                shown = *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid) &&
+                        XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
+            }
+            if (value) XFree(value);
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
 }

@@ -42,3 +42,5 @@ int neededColumnWidth(wxWindow* parent, const wxString& heading, const std::vect
 wxImage screenImage(const wxRect& area);
 // What the X server shows of the window, as a PNG file.
 bool saveScreenshot(wxWindow* window, const std::string& path);
+// Whether the X server shows a top-level window of the process with this id.
+bool showsWindowOf(long pid);
