@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include "app/config.h"
-#include "app/log.h"
 #include "app/sessionOutputs.h"
 #include "audio/audio.h"
+#include "base/log.h"
 #include "core/cartridge.h"
 #include "core/globals.h"
 #include "core/input.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/config.h"
-#include "app/platform.h"
 #include "audio/audio.h"
+#include "base/platform.h"
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/cpu.h"
