@@ -22,6 +22,7 @@ constexpr int fakeChannels = 8;
 struct fakeMixer {
     bool playing[fakeChannels] = {};
     bool paused[fakeChannels] = {};
+    Mix_Chunk* chunks[fakeChannels] = {};
     std::string problem;
 };
 fakeMixer* gFake = nullptr;
@@ -34,13 +35,14 @@ bool known(int channel, const char* call) {
 
 mixerCalls fakeCalls() {
     mixerCalls calls;
-    calls.playChannel = [](int channel, Mix_Chunk*, int, int) {
+    calls.playChannel = [](int channel, Mix_Chunk* chunk, int, int) {
         if (channel == -1)
             for (int c = 0; c < fakeChannels && channel == -1; ++c)
                 if (!gFake->playing[c]) channel = c;
         if (channel == -1 || !known(channel, "play")) return -1;
         gFake->playing[channel] = true;
         gFake->paused[channel] = false;
+        gFake->chunks[channel] = chunk;
         return channel;
     };
     calls.haltChannel = [](int channel) {
@@ -61,6 +63,7 @@ mixerCalls fakeCalls() {
     calls.playing = [](int channel) { return known(channel, "playing") && gFake->playing[channel] ? 1 : 0; };
     calls.paused = [](int channel) { return known(channel, "paused") && gFake->paused[channel] ? 1 : 0; };
     calls.channelCount = [](int) { return fakeChannels; };
+    calls.chunkOf = [](int channel) { return known(channel, "chunk") ? gFake->chunks[channel] : nullptr; };
     return calls;
 }
 
