@@ -1,51 +1,21 @@
 #include "bench/benchPack.h"
 
-#include <zlib.h>
-
 #include <cstring>
+
+#include "tools/romtest/pngFile.h"
 
 namespace {
 
 constexpr int tilesPerImageRow = 32;
 constexpr int tileSide = 16;  // 8 pixels at scale 2
 
-void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    putBigEndian(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    putBigEndian(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
-}
-
-// An 8-bit RGB PNG, rows top to bottom, each without a filter.
+// The pack's one image: opaque, its colour changing from pixel to pixel.
 std::vector<uint8_t> gradientImage(int width, int height) {
-    std::vector<uint8_t> rows;
-    for (int y = 0; y < height; ++y) {
-        rows.push_back(0);
-        for (int x = 0; x < width; ++x) {
-            rows.push_back(static_cast<uint8_t>(x));
-            rows.push_back(static_cast<uint8_t>(y));
-            rows.push_back(static_cast<uint8_t>(x ^ y));
-        }
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
-    packed.resize(packedSize);
-
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> header;
-    putBigEndian(header, static_cast<uint32_t>(width));
-    putBigEndian(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", packed);
-    putChunk(png, "IEND", {});
-    return png;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(uint32_t(x & 0xFF) << 24 | uint32_t(y & 0xFF) << 16 | uint32_t((x ^ y) & 0xFF) << 8 | 0xFF);
+    return encodePng(pixels.data(), width, height);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(diskStream, aPulseProgramIsHeardAtItsLevelCentredAndInTuneInEveryGame) {
 // The pulse over a DMC level that stays ($4011 = 64): the output stage takes the level
 // off, so a pause and resume in the middle of the tone, and the game's end, step no
 // further than the tone's own edges.
-TEST_F(diskStream, aPauseTheResumeAndTheGamesEndStepNoFurtherThanTheTone) {
+TEST_F(diskStream, aPauseAResumeAndTheGamesEndStepNoFurtherThanTheTone) {
     loadGame({
         0xA9, 0x40, 0x8D, 0x11, 0x40,  // LDA #$40, STA $4011
         0xA9, 0x01, 0x8D, 0x15, 0x40,  // LDA #$01, STA $4015

@@ -206,7 +206,7 @@ TEST(benchScene, sceneProgramWritesAPackThatMapsEveryTile) {
     writeFileBytes(rom, inesBuilder(1, 2).bytes());
     ASSERT_EQ(runProgram("'" + bin + "/mirvo-scene' pack '" + rom + "'"), 0);
 
-    // A PNG, the only kind of image a pack holds: 8-bit RGB.
+    // A PNG, the only kind of image a pack holds: 8-bit RGBA.
     const std::vector<uint8_t> png = readFileBytes(folder.file("two banks/tiles.png"));
     ASSERT_GE(png.size(), 33u);
     const auto word = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
@@ -214,7 +214,7 @@ TEST(benchScene, sceneProgramWritesAPackThatMapsEveryTile) {
     EXPECT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 16),
               (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}));
     EXPECT_EQ(png[24], 8);  // bits per sample
-    EXPECT_EQ(png[25], 2);  // RGB
+    EXPECT_EQ(png[25], 6);  // RGBA
     EXPECT_EQ(width, 512);
 
     const std::vector<uint8_t> text = readFileBytes(folder.file("two banks/hires.txt"));
