@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,9 +29,12 @@ public:
     MIRVO_RECORD(onAddMappings, wxCommandEvent)
     MIRVO_RECORD(onCancel, wxCommandEvent)
     MIRVO_RECORD(onTargetClick, wxMouseEvent)
-    MIRVO_RECORD(onSourcePaint, wxPaintEvent)
-    MIRVO_RECORD(onTargetPaint, wxPaintEvent)
+    // Kept apart: the toolkit paints the panels whenever it likes.
+    std::vector<recordedPaint> painted;
+    MIRVO_RECORD_PAINT(onSourcePaint)
+    MIRVO_RECORD_PAINT(onTargetPaint)
 #undef MIRVO_RECORD
+#undef MIRVO_RECORD_PAINT
 };
 
 class batchMapStructure : public ::testing::Test {
@@ -156,22 +158,22 @@ TEST_F(batchMapStructure, everyConnectedEventRunsExactlyItsHandler) {
         {d.brightnessPercentText, wxEVT_TEXT, nullptr},
     };
     for (const row& r : rows) {
+        d.ran.clear();
+        std::vector<std::string> got;
         if (r.type == wxEVT_PAINT) {
-            // The dialog's own exposure ends first, so that only this panel repaints.
-            int round = 0;
-            do {
-                d.ran.clear();
-                processEvents(3);
-            } while (!d.ran.empty() && ++round < 50);
+            // The other panel may repaint meanwhile; only this one's paints count.
+            d.painted.clear();
             r.control->Refresh();
+            for (int round = 0; round < 50 && paintsOf(d.painted, r.control).empty(); ++round) processEvents(1);
             processEvents();
-            d.ran.erase(std::unique(d.ran.begin(), d.ran.end()), d.ran.end());
+            EXPECT_TRUE(d.ran.empty()) << describe(r.control);
+            got = paintsOf(d.painted, r.control);
         } else {
-            d.ran.clear();
             r.control->HandleWindowEvent(*eventFor(r.control, r.type));
+            got = d.ran;
         }
         const std::vector<std::string> want = r.handler ? std::vector<std::string>{r.handler} : std::vector<std::string>{};
-        EXPECT_EQ(d.ran, want) << describe(r.control);
+        EXPECT_EQ(got, want) << describe(r.control);
     }
 }
 

@@ -1,8 +1,9 @@
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/window/recordingFrame.h"
 
@@ -128,7 +129,7 @@ std::unique_ptr<wxEvent> eventOf(eventKind kind, wxWindow* control) {
 // Every control of every page gets its own event and, if it is a panel, a left
 // click and a real repaint; each runs exactly the handler the table names for it,
 // and everything else runs nothing. Only the toolkit makes paint events, so a
-// repaint may reach its handler more than once.
+// repaint may reach its handler more than once, and other panels' with it.
 TEST_F(frameTest, everyControlEventRunsExactlyItsHandlerAndNothingElseRuns) {
     std::map<std::pair<wxWindow*, eventKind>, std::string> expected;
     for (const connection& row : connectionTable(*frame)) expected[{row.control, row.kind}] = row.handler;
@@ -146,14 +147,12 @@ TEST_F(frameTest, everyControlEventRunsExactlyItsHandlerAndNothingElseRuns) {
                 if (event) {
                     control->HandleWindowEvent(*event);
                 } else {
-                    // Let the page's own exposure end first, so that only this panel repaints.
-                    int round = 0;
-                    do {
-                        frame->painted.clear();
-                        processEvents(3);
-                    } while (!frame->painted.empty() && ++round < 50);
-                    frame->ran.clear();
+                    // Other panels may repaint meanwhile; only this one's paints count.
+                    frame->painted.clear();
                     control->Refresh();
+                    for (int round = 0; round < 50 && paintsOf(frame->painted, control).empty(); ++round) {
+                        processEvents(1);
+                    }
                     processEvents();
                 }
                 std::vector<std::string> want;
@@ -164,8 +163,7 @@ TEST_F(frameTest, everyControlEventRunsExactlyItsHandlerAndNothingElseRuns) {
                 std::vector<std::string> got = frame->ran;
                 if (repaint) {
                     EXPECT_TRUE(frame->ran.empty());
-                    got = frame->painted;
-                    got.erase(std::unique(got.begin(), got.end()), got.end());
+                    got = paintsOf(frame->painted, control);
                 }
                 EXPECT_EQ(got, want) << describe(control) << " on page " << page << ", event kind "
                                      << static_cast<int>(kind);

@@ -9,6 +9,27 @@
 #include "gui/generated/fraMirvo.h"
 #include "tests/window/toolkit.h"
 
+// A paint handler that ran, with the window the paint was for.
+struct recordedPaint {
+    wxObject* window;
+    std::string handler;
+};
+
+// The handlers the paints of one window ran, a repeat of the last one left out.
+inline std::vector<std::string> paintsOf(const std::vector<recordedPaint>& painted, const wxWindow* window) {
+    std::vector<std::string> handlers;
+    for (const recordedPaint& p : painted) {
+        if (p.window == window && (handlers.empty() || handlers.back() != p.handler)) handlers.push_back(p.handler);
+    }
+    return handlers;
+}
+
+#define MIRVO_RECORD_PAINT(handler)                            \
+    void handler(wxPaintEvent& event) override {               \
+        painted.push_back({event.GetEventObject(), #handler}); \
+        event.Skip();                                          \
+    }
+
 // The generated frame with every handler recording its name before it lets the
 // event pass on, as the defaults do.
 class recordingFrame : public fraMirvo {
@@ -16,14 +37,13 @@ public:
     recordingFrame() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(700, 600)) {}
     std::vector<std::string> ran;
     // Kept apart: the toolkit paints the panels whenever it likes.
-    std::vector<std::string> painted;
+    std::vector<recordedPaint> painted;
 
-#define MIRVO_RECORD_IN(list, handler, eventClass) \
-    void handler(eventClass& event) override {     \
-        list.push_back(#handler);                  \
-        event.Skip();                              \
+#define MIRVO_RECORD(handler, eventClass)      \
+    void handler(eventClass& event) override { \
+        ran.push_back(#handler);               \
+        event.Skip();                          \
     }
-#define MIRVO_RECORD(handler, eventClass) MIRVO_RECORD_IN(ran, handler, eventClass)
     MIRVO_RECORD(onStartGame, wxCommandEvent)
     MIRVO_RECORD(onPad1Up, wxCommandEvent)
     MIRVO_RECORD(onPad1Down, wxCommandEvent)
@@ -85,11 +105,10 @@ public:
     MIRVO_RECORD(onAddRule, wxCommandEvent)
     MIRVO_RECORD(onModifyRule, wxCommandEvent)
     MIRVO_RECORD(onDeleteRule, wxCommandEvent)
-    MIRVO_RECORD_IN(painted, onScreenShotPaint, wxPaintEvent)
-    MIRVO_RECORD_IN(painted, onTilePreviewPaint, wxPaintEvent)
-    MIRVO_RECORD_IN(painted, onImagePaint, wxPaintEvent)
+    MIRVO_RECORD_PAINT(onScreenShotPaint)
+    MIRVO_RECORD_PAINT(onTilePreviewPaint)
+    MIRVO_RECORD_PAINT(onImagePaint)
 #undef MIRVO_RECORD
-#undef MIRVO_RECORD_IN
 };
 
 // A control as a failure message names it: its label, if any, and its class.

@@ -47,7 +47,8 @@ TEST_F(frameTest, clicksAndKeysOnRealControlsReachTheirHandlers) {
     frame->painted.clear();
     showPage(frame->graphicsPackPage);
     processEvents(10);
-    const std::set<std::string> painted(frame->painted.begin(), frame->painted.end());
+    std::set<std::string> painted;
+    for (const recordedPaint& p : frame->painted) painted.insert(p.handler);
     EXPECT_EQ(painted, (std::set<std::string>{"onImagePaint", "onScreenShotPaint", "onTilePreviewPaint"}));
 
     // A choice is driven from the keyboard: the next item becomes the selection.
