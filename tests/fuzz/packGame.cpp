@@ -1,6 +1,5 @@
 #include "tests/fuzz/packGame.h"
 
-#include <cstring>
 #include <filesystem>
 
 #include "core/globals.h"

@@ -1,13 +1,10 @@
-#include <cstring>
 #include <fstream>
-#include <memory>
 
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/coreScope.h"
 #include "core/emulation.h"
 #include "core/gameSession.h"
-#include "core/sysMemory.h"
 #include "tests/fuzz/fuzzPass.h"
 #include "tests/fuzz/fuzzTargets.h"
 #include "tests/support/busyGame.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <vector>
 
 #include "gui/columnWidths.h"
 
