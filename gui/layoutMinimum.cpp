@@ -37,3 +37,10 @@ wxSize layoutMinimum(wxSizer* sizer) {
     sizer->GetMinSize();  // brings every item's cached minimum up to date
     return wxSize(needed(sizer, wxHORIZONTAL), needed(sizer, wxVERTICAL));
 }
+
+void growToAtLeast(wxWindow* window, const wxSize& least) {
+    wxSize size = window->GetSize();
+    size.IncTo(least);
+    if (size != window->GetSize()) window->SetSize(size);
+    window->Layout();
+}

@@ -101,12 +101,7 @@ batchMap::batchMap(wxWindow* parent, wxWindowID id, const wxString& title, const
         [this](wxEvtHandler* control, const auto& type, auto handler) { control->Bind(type, handler, this); });
 }
 
-void batchMap::fitToControls() {
-    wxSize size = GetSize();
-    size.IncTo(ClientToWindowSize(layoutMinimum(GetSizer())));
-    if (size != GetSize()) SetSize(size);
-    Layout();
-}
+void batchMap::fitToControls() { growToAtLeast(this, ClientToWindowSize(layoutMinimum(GetSizer()))); }
 
 batchMap::~batchMap() {
     eventConnections(

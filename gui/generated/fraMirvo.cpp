@@ -108,10 +108,7 @@ void fraMirvo::fitToPages() {
         pageMinimum.IncTo(layoutMinimum(notebook->GetPage(page)->GetSizer()));
     notebook->SetMinSize(notebook->CalcSizeFromPage(pageMinimum));
     SetMinClientSize(GetSizer()->ComputeFittingClientSize(this));
-    wxSize size = GetSize();
-    size.IncTo(GetMinSize());
-    if (size != GetSize()) SetSize(size);
-    Layout();
+    growToAtLeast(this, GetMinSize());
 }
 
 fraMirvo::~fraMirvo() {
