@@ -18,14 +18,14 @@ config::config(const std::string& folder) {
     gLinks.gamePath = &gamePath;
     gLinks.programFolder = programFolder;
     gLinks.writeLog = writeLog;
-    gProgramFolders = this;
+    setLogFolders(this);
 }
 
 config::~config() {
     writeSettingsFile();
     if (gLinks.gamePath == &gamePath) gLinks.gamePath = nullptr;
     gLinks.writeLog = nullptr;
-    if (gProgramFolders == this) gProgramFolders = nullptr;
+    if (gProgramFolders == this) setLogFolders(nullptr);
 }
 
 bool config::readSettingsFile() {
@@ -61,5 +61,7 @@ void config::writeSettingsFile() {
     writeInputSettings(out);
     writeVideoSettings(out);
     writeAudioSettings(out);
-    writeFileReplacing(settingsPath(), reinterpret_cast<const uint8_t*>(out.data()), out.size());
+    std::string problem;
+    if (!writeFileReplacing(settingsPath(), reinterpret_cast<const uint8_t*>(out.data()), out.size(), problem))
+        writeLog(failedWriteLine(settingsPath(), problem));
 }

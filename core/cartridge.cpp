@@ -1,11 +1,17 @@
 #include "core/cartridge.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
 #include "core/coreLinks.h"
 #include "core/fileRead.h"
 #include "core/fileWrite.h"
 #include "core/globals.h"
 #include "core/mapper.h"
 #include "core/mapperFactory.h"
+#include "core/saveFailures.h"
 
 namespace {
 
@@ -35,22 +41,48 @@ size_t extensionStart(const std::string& path) {
 
 void freeBuffer(std::vector<uint8_t>& v) { std::vector<uint8_t>().swap(v); }
 
+std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Why a ROM path did not open as a regular file; openError is what the open left in errno.
+std::string unreadableReason(const std::string& path, int openError) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return systemReason(errno);
+    if (S_ISDIR(info.st_mode)) return systemReason(EISDIR);
+    if (!S_ISREG(info.st_mode)) return "not a regular file";
+    return systemReason(openError ? openError : EIO);
+}
+
 }  // namespace
 
 void cartridge::loadRom(const std::string& path) {
     unload();
     romPath = path;
     if (gLinks.gamePath) *gLinks.gamePath = path;
+    loadProblem.clear();
+    readRom(path);
+}
 
+// Every way out without a game names its reason in loadProblem.
+void cartridge::readRom(const std::string& path) {
     // Mapper constructors read the global cartridge and write the name-table map.
-    if (gCartridge != this || !gSysMemory) return;
+    if (gCartridge != this || !gSysMemory) {
+        loadProblem = "no console to load it into";
+        return;
+    }
 
+    errno = 0;
     const readFile file = openRegularFile(path);
-    if (!file) return;
+    if (!file) {
+        loadProblem = "cannot be read: " + unreadableReason(path, errno);
+        return;
+    }
 
     std::vector<uint8_t> header(headerSize);
-    if (!readExactly(file.get(), header)) return;
-    if (header[0] != 0x4E || header[1] != 0x45 || header[2] != 0x53 || header[3] != 0x1A) return;
+    if (!readExactly(file.get(), header) || header[0] != 0x4E || header[1] != 0x45 || header[2] != 0x53 ||
+        header[3] != 0x1A) {
+        loadProblem = "not an iNES file";
+        return;
+    }
 
     prgBanks = header[4];
     chrBanks = header[5];
@@ -64,22 +96,33 @@ void cartridge::loadRom(const std::string& path) {
     if ((header[7] & 0x0C) == 0x08 && (header[8] & 0x0F) != 0) {
         const int fullNumber = mapperNumber | (header[8] & 0x0F) << 8;
         if (gLinks.writeLog) gLinks.writeLog("Unsupported mapper:" + std::to_string(fullNumber));
+        loadProblem = "unsupported mapper " + std::to_string(fullNumber);
         return;
     }
 
     // A cartridge without PRG ROM has nothing for the CPU to run.
-    if (prgBanks == 0) return;
+    if (prgBanks == 0) {
+        loadProblem = "no PRG ROM";
+        return;
+    }
     // A file shorter than its header says is refused before any bank is allocated.
     const size_t dataStart = headerSize + (trainer ? trainerSize : 0);
     const size_t needed = dataStart + prgBanks * prgBankSize + chrBanks * chrBankSize;
-    if (fileSize(file.get()) < needed || std::fseek(file.get(), long(dataStart), SEEK_SET) != 0) return;
+    if (fileSize(file.get()) < needed) {
+        loadProblem = "shorter than its header says";
+        return;
+    }
 
     // Everything is read into zero-filled staging buffers first, so a truncated
     // file leaves no half-loaded game behind.
     std::vector<uint8_t> prg(prgBanks * prgBankSize);
-    if (!readExactly(file.get(), prg)) return;
     std::vector<uint8_t> chr(chrBanks * chrBankSize);
-    if (chrBanks > 0 && !readExactly(file.get(), chr)) return;
+    errno = 0;
+    if (std::fseek(file.get(), long(dataStart), SEEK_SET) != 0 || !readExactly(file.get(), prg) ||
+        (chrBanks > 0 && !readExactly(file.get(), chr))) {
+        loadProblem = "cannot be read: " + systemReason(errno ? errno : EIO);
+        return;
+    }
 
     prgRom.swap(prg);
     if (chrBanks > 0) {
@@ -97,6 +140,7 @@ void cartridge::loadRom(const std::string& path) {
     gMapper = createMapper(mapperNumber);
     if (!gMapper) {
         if (gLinks.writeLog) gLinks.writeLog("Unsupported mapper:" + std::to_string(mapperNumber));
+        loadProblem = "unsupported mapper " + std::to_string(mapperNumber);
         freeBuffers();
         loaded = false;
     }
@@ -128,7 +172,9 @@ void cartridge::loadBatteryRam() {
 
 void cartridge::saveBatteryRam() {
     if (!prgRamDirty || prgRam.size() < prgRamSize) return;
-    writeFileReplacing(batteryPath(), prgRam.data(), prgRamSize);
+    std::string problem;
+    if (!writeFileReplacing(batteryPath(), prgRam.data(), prgRamSize, problem))
+        reportSaveFailure(saveFailure::batteryFile, batteryPath(), problem);
 }
 
 std::string cartridge::getRomFolder() const {

@@ -22,10 +22,14 @@ public:
     std::vector<uint8_t> prgRam;            // 8 KB
     std::vector<uint8_t> spareRam;          // 4 KB, carried only by the state file
     std::vector<int32_t> chrRamTileSource;  // 1024 entries, only with CHR RAM
+    // Why the last load left no game ("not an iNES file", "unsupported mapper 5",
+    // "cannot be read: ..."); empty after a load that worked.
+    std::string loadProblem;
 
     void loadRom(const std::string& path);
     void unload();
     void loadBatteryRam();
+    // A file that cannot be written is logged and kept for the main window to tell.
     void saveBatteryRam();
 
     std::string getRomFolder() const;
@@ -36,6 +40,7 @@ public:
     std::string statePath() const;
 
 private:
+    void readRom(const std::string& path);
     void freeBuffers();
     std::string romFolderFile(const std::string& extension) const;
 };

@@ -4,6 +4,12 @@
 #include <string>
 
 // Writes a file the user keeps (settings, battery RAM, save states) beside the old one
-// as path + ".tmp", flushed to disk, then renamed over it: a failed write never
-// destroys the old file. Returns false when nothing was replaced.
+// as a temporary file, flushed to disk, then renamed over it: a failed write never
+// destroys the old file. The temporary file is path + ".tmp", or a short name of its
+// own in the same folder when that name would be too long for the folder. Returns
+// false when nothing was replaced; problem then holds the system's reason.
+bool writeFileReplacing(const std::string& path, const uint8_t* data, size_t size, std::string& problem);
 bool writeFileReplacing(const std::string& path, const uint8_t* data, size_t size);
+
+// The log line of a write that failed: "Cannot write " path ": " problem.
+std::string failedWriteLine(const std::string& path, const std::string& problem);

@@ -40,7 +40,8 @@ public:
     void run();
 
     // Writes the state file (through a temporary file renamed over the old one) and
-    // clears saveRequest; true when the file was written.
+    // clears saveRequest; true when the file was written. A file that cannot be
+    // written is logged and kept for the main window to tell.
     bool saveState();
     // Reads the state file and clears loadRequest; true when the game took it. A file
     // that is not a valid state of this game leaves the game exactly as it was.
@@ -67,11 +68,14 @@ private:
 void playGame();
 
 // The game's state as the state file holds it: CHR RAM (only with CHR RAM), PRG RAM,
-// spare RAM, console memory, mapper, CPU, PPU, APU.
+// spare RAM, console memory, mapper, CPU, PPU, APU, and the pads (when they exist).
 std::vector<uint8_t> captureGameState();
-// Replaces the game's state by a captured one. Data of another size, or with any part
+// Replaces the game's state by a captured one, or by one captured before the pads were
+// carried, which leaves the pads as they are. Data of another size, or with any part
 // out of range, is refused, and the game is left unchanged.
 bool restoreGameState(const uint8_t* data, size_t size);
+// Whether state data of this size fits the running game (either of the two above).
+bool stateSizeFits(size_t size);
 
 // The state step of a frame end: a pending load, then a pending save. Nothing
 // happens while no session exists.

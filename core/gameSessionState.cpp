@@ -8,14 +8,19 @@
 #include "core/fileWrite.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
+#include "core/input.h"
 #include "core/mapper.h"
 #include "core/ppu.h"
+#include "core/saveFailures.h"
 #include "core/stateIo.h"
 #include "core/sysMemory.h"
 
 namespace {
 
-enum statePart { chrRamPart, prgRamPart, spareRamPart, memoryPart, mapperPart, cpuPart, ppuPart, apuPart, partCount };
+// The pads' part came last, after files had been written without it.
+enum statePart {
+    chrRamPart, prgRamPart, spareRamPart, memoryPart, mapperPart, cpuPart, ppuPart, apuPart, padPart, partCount
+};
 
 // Where each part ends in a captured state; an absent part is empty.
 using partEnds = std::array<size_t, partCount>;
@@ -44,6 +49,8 @@ std::vector<uint8_t> capture(partEnds& ends) {
     ends[ppuPart] = out.data.size();
     gApu->saveState(out);
     ends[apuPart] = out.data.size();
+    if (gInput) gInput->savePads(out);
+    ends[padPart] = out.data.size();
     return std::move(out.data);
 }
 
@@ -76,6 +83,8 @@ bool loadPart(int part, stateReader& in) {
         case cpuPart: return gCpu->loadState(in);
         case ppuPart: return gPpu->loadState(in);
         case apuPart: return gApu->loadState(in);
+        // A file without the pads' part leaves them as they are.
+        case padPart: return in.remaining() == 0 || (gInput && gInput->loadPads(in));
         default: return false;
     }
 }
@@ -94,17 +103,28 @@ bool countersAgree() {
            apuGap <= cyclesPerFrame;
 }
 
+// Where the parts of a file of this size end: those of the running game's own state,
+// or of one written without the pads' part. False for any other size.
+bool fileEnds(size_t size, const partEnds& ends, partEnds& fileParts) {
+    fileParts = ends;
+    if (size == ends[padPart]) return true;
+    fileParts[padPart] = ends[apuPart];
+    return size == ends[apuPart];
+}
+
 // Loads the parts in file order, then checks what no part can check alone. When a part
 // or that check refuses, the parts already taken are loaded again from the snapshot (a
 // valid state by construction). The order matters for the roll-back too: a mapper may
 // set its mirroring from the restored memory.
-bool loadParts(const uint8_t* data, const partEnds& ends, const std::vector<uint8_t>& snapshot) {
+bool loadParts(const uint8_t* data, size_t size, const partEnds& ends, const std::vector<uint8_t>& snapshot) {
+    partEnds fileParts;
+    if (snapshot.empty() || !fileEnds(size, ends, fileParts)) return false;
     size_t begin = 0;
     int loaded = 0;
     for (; loaded < partCount; ++loaded) {
-        stateReader in(data + begin, ends[loaded] - begin);
+        stateReader in(data + begin, fileParts[loaded] - begin);
         if (!loadPart(loaded, in)) break;
-        begin = ends[loaded];
+        begin = fileParts[loaded];
     }
     if (loaded == partCount && countersAgree()) {
         // The PRG RAM the state brought is the game's save now: it reaches the battery
@@ -131,8 +151,12 @@ std::vector<uint8_t> captureGameState() {
 bool restoreGameState(const uint8_t* data, size_t size) {
     partEnds ends;
     const std::vector<uint8_t> snapshot = capture(ends);
-    if (snapshot.empty() || size != snapshot.size()) return false;
-    return loadParts(data, ends, snapshot);
+    return loadParts(data, size, ends, snapshot);
+}
+
+bool stateSizeFits(size_t size) {
+    partEnds ends, fileParts;
+    return !capture(ends).empty() && fileEnds(size, ends, fileParts);
 }
 
 std::string gameSession::statePath() const {
@@ -144,7 +168,10 @@ bool gameSession::saveState() {
     saveRequest = false;
     const std::vector<uint8_t> state = captureGameState();
     if (state.empty()) return false;
-    return writeFileReplacing(statePath(), state.data(), state.size());
+    std::string problem;
+    if (writeFileReplacing(statePath(), state.data(), state.size(), problem)) return true;
+    reportSaveFailure(saveFailure::stateFile, statePath(), problem);
+    return false;
 }
 
 bool gameSession::loadState() {
@@ -154,9 +181,8 @@ bool gameSession::loadState() {
     // A file of another mapper class, of the other CHR kind or a truncated one has
     // another size: refused before anything is read.
     std::vector<uint8_t> data;
-    if (snapshot.empty() || !readRegularFile(statePath(), snapshot.size(), data) || data.size() != snapshot.size())
-        return false;
-    return loadParts(data.data(), ends, snapshot);
+    if (snapshot.empty() || !readRegularFile(statePath(), snapshot.size(), data)) return false;
+    return loadParts(data.data(), data.size(), ends, snapshot);
 }
 
 void serveStateRequests() {

@@ -3,6 +3,7 @@
 #include "core/coreLinks.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
+#include "core/stateIo.h"
 
 input::input() {
     static const int32_t pad1Defaults[padButtons] = {
@@ -51,6 +52,26 @@ void input::writeStrobe(uint8_t value) {
     } else {
         shifting = true;
     }
+}
+
+// What the pads hold between a strobe and the reads: a state taken in the middle of a
+// game's reading goes on with the buttons latched then, from the button it had reached.
+template <class Io> void input::stateFields(Io& io) {
+    io.u8(readIndex1);
+    io.u8(readIndex2);
+    io.flag(shifting);
+    for (int i = 0; i < 2 * padButtons; ++i) io.flag(bindings[i].latched);
+}
+
+void input::savePads(stateWriter& out) { stateFields(out); }
+
+bool input::loadPads(stateReader& in) {
+    input staging = *this;
+    staging.stateFields(in);
+    in.check(staging.readIndex1 <= padButtons && staging.readIndex2 <= padButtons);
+    if (!in.valid()) return false;
+    *this = staging;
+    return true;
 }
 
 namespace {

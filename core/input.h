@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+class stateReader;
+class stateWriter;
+
 // One key binding: a pad button (with its live and latched state) or a hot key.
 struct keyBinding {
     uint8_t latched = 0;  // held at the last strobe; what the game reads
@@ -27,6 +30,8 @@ public:
     uint8_t readIndex1 = 0;  // 8 once all buttons of the pad were read
     uint8_t readIndex2 = 0;
     bool shifting = false;
+    // The state part: the read positions, the strobe and the buttons latched.
+    static constexpr int stateSize = 3 + 2 * padButtons;
 
     input();
     void resetPads();
@@ -34,6 +39,12 @@ public:
     int findButton(int32_t scancode) const;
     uint8_t readPort(uint8_t port);
     void writeStrobe(uint8_t value);
+    void savePads(stateWriter& out);
+    // Commits only a valid part.
+    bool loadPads(stateReader& in);
+
+private:
+    template <class Io> void stateFields(Io& io);
 };
 
 void handleSdlEvent(const SDL_Event& event);

@@ -11,6 +11,7 @@
 #include "core/input.h"
 #include "gui/choiceSizing.h"
 #include "gui/fieldText.h"
+#include "gui/gameMessages.h"
 #include "gui/fraMirvoImp.h"
 #include "video/video.h"
 
@@ -74,8 +75,10 @@ void fraMirvoImp::onStartGame(wxCommandEvent& event) {
     // The start reloads the audio pack: the editor shows it from the game's first
     // service of the window, its old selection gone with the old lists.
     CallAfter([this] { dropSelectedRule(); });
+    dismissGameMessage(*this);
     gCartridge->loadRom(pickedRomPath());
     playGame();
+    tellGameOutcome(*this);
     if (closeAfterGame) Destroy();
 }
 

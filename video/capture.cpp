@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <new>
 #include <system_error>
 
+#include "base/log.h"
 #include "base/platform.h"
 #include "core/coreLinks.h"
 #include "core/fileWrite.h"
@@ -35,23 +37,31 @@ std::vector<int32_t> identityIndexes(int32_t count) {
 }
 
 // Handlers of its own, so the conversion needs neither the toolkit's handler list nor
-// its start-up, and no thread changes that list.
-void convertOne(const std::string& bitmapPath, const std::string& imagePath) {
+// its start-up, and no thread changes that list. Returns why the PNG was not written,
+// or an empty text. The BMP goes once the PNG is complete on disk, or once the PNG has
+// failed: a full disk keeps no intermediate file.
+std::string convertOne(const std::string& bitmapPath, const std::string& imagePath) {
     std::ifstream file(bitmapPath, std::ios::binary);
-    if (!file) return;
+    if (!file) return "";
     std::vector<char> bitmap((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     file.close();
     wxMemoryInputStream in(bitmap.data(), bitmap.size());
     wxImage image;
     wxBMPHandler bmp;
-    if (!bmp.LoadFile(&image, in, false)) return;
     wxMemoryOutputStream out;
     wxPNGHandler png;
-    if (!png.SaveFile(&image, out, false)) return;
-    std::vector<uint8_t> encoded(out.GetSize());
-    out.CopyTo(encoded.data(), encoded.size());
-    // The BMP goes only once its PNG is complete on disk.
-    if (writeFileReplacing(imagePath, encoded.data(), encoded.size())) std::remove(bitmapPath.c_str());
+    std::string problem;
+    if (!bmp.LoadFile(&image, in, false)) {
+        problem = "its capture " + bitmapPath + " does not decode";
+    } else if (!png.SaveFile(&image, out, false)) {
+        problem = "the capture cannot be encoded";
+    } else {
+        std::vector<uint8_t> encoded(out.GetSize());
+        out.CopyTo(encoded.data(), encoded.size());
+        writeFileReplacing(imagePath, encoded.data(), encoded.size(), problem);
+    }
+    std::remove(bitmapPath.c_str());
+    return problem;
 }
 
 }  // namespace
@@ -79,10 +89,20 @@ void video::captureScreen(bool resample) {
     if (!drawnWindow(*this)) return;
     const std::string folder = gLinks.programFolder + "/screen";
     createFolder(folder);
-    saveScreenImage(folder + "/" + currentScreenName() + ".png", resample);
+    // Continuous capture, the one that resamples, would log a failure every few frames.
+    saveScreenImage(folder + "/" + currentScreenName() + ".png", resample, resample);
 }
 
-void video::saveScreenImage(const std::string& path, bool resample) {
+void video::logCaptureFailure(const std::string& path, const std::string& problem, bool oncePerGame) {
+    {
+        std::lock_guard<std::mutex> hold(pendingConversionsLock);
+        if (oncePerGame && continuousFailureLogged) return;
+        if (oncePerGame) continuousFailureLogged = true;
+    }
+    writeLog(failedWriteLine(path, problem));
+}
+
+void video::saveScreenImage(const std::string& path, bool resample, bool oncePerGame) {
     SDL_Window* shown = drawnWindow(*this);
     if (!shown) return;
     // The drawable, not the size setting: the Video page or the window manager may
@@ -122,17 +142,22 @@ void video::saveScreenImage(const std::string& path, bool resample) {
     // Every capture has a BMP of its own: two captures of one paused frame share the
     // PNG name, and neither may overwrite or delete the other's intermediate file.
     const std::string bitmapPath = path + "." + std::to_string(++captureCount) + ".bmp";
+    // SDL's own message names no reason; the C library's errno does.
+    errno = 0;
     const bool written = SDL_SaveBMP(surface, bitmapPath.c_str()) == 0;
+    const int error = errno;
     SDL_FreeSurface(surface);
     if (!written) {
         std::remove(bitmapPath.c_str());
+        logCaptureFailure(bitmapPath, error ? std::error_code(error, std::generic_category()).message() : SDL_GetError(),
+                          oncePerGame);
         return;
     }
 
     bool start;
     {
         std::lock_guard<std::mutex> hold(pendingConversionsLock);
-        pendingConversions.push_back({path, bitmapPath});
+        pendingConversions.push_back({path, bitmapPath, oncePerGame});
         // A running converter takes this one too before it stops.
         start = !converterRunning;
         converterRunning = true;
@@ -162,7 +187,8 @@ void video::convertScreenImages() {
             next = pendingConversions.back();
             pendingConversions.pop_back();
         }
-        convertOne(next.bitmapPath, next.imagePath);
+        const std::string problem = convertOne(next.bitmapPath, next.imagePath);
+        if (!problem.empty()) logCaptureFailure(next.imagePath, problem, next.oncePerGame);
     }
 }
 

@@ -216,15 +216,19 @@ public:
     struct pendingConversion {
         std::string imagePath;   // the PNG to make
         std::string bitmapPath;  // the capture's own intermediate BMP
+        bool oncePerGame = false;  // continuous capture: only the game's first failure is logged
     };
     std::vector<pendingConversion> pendingConversions;  // under pendingConversionsLock
     std::mutex pendingConversionsLock;
     bool converterRunning = false;                      // under pendingConversionsLock
+    bool continuousFailureLogged = false;               // under pendingConversionsLock; this game
     std::thread converter;
     uint32_t captureCount = 0;                          // numbers the intermediate files
     uint32_t continuousCountedFrame = UINT32_MAX;       // the PPU frame continuous capture counted last
     void captureScreen(bool resample);
-    void saveScreenImage(const std::string& path, bool resample);
+    // Every failed write is logged, with oncePerGame only the first of the game.
+    void saveScreenImage(const std::string& path, bool resample, bool oncePerGame = false);
+    void logCaptureFailure(const std::string& path, const std::string& problem, bool oncePerGame);
     void convertScreenImages();
     void finishConversions();
     // The captures and pack-editor data of a drawn frame, before the buffers are swapped.

@@ -80,6 +80,10 @@ void video::beginSession() {
     continuousCapture = false;
     continuousFrameCount = 0;
     continuousCountedFrame = UINT32_MAX;
+    {
+        std::lock_guard<std::mutex> hold(pendingConversionsLock);
+        continuousFailureLogged = false;
+    }
     gRenderer = this;
 
     windowOpen = openWindow();

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/cartridge.h"
 #include "core/mapper.h"
+#include "core/saveFailures.h"
+#include "tests/support/fileSizeLimit.h"
 #include "tests/support/inesBuilder.h"
 #include "tests/support/namedPipe.h"
 
@@ -290,6 +295,113 @@ TEST_F(cartridgeTest, failedBatteryWriteKeepsExistingSave) {
     gMapper->cpuWrite(0x6000, 0x44);
     gCartridge->unload();
     EXPECT_EQ(readFileBytes(sav), std::vector<uint8_t>(8192, 0x33));
+}
+
+// Why a load left no game, as "Start game" and the launchers tell it.
+TEST_F(cartridgeTest, aLoadThatFailsNamesItsReason) {
+    std::vector<uint8_t> good = inesBuilder(2, 1).bytes();
+    std::vector<uint8_t> badMagic = good;
+    badMagic[3] = 0x1B;
+    inesBuilder mapper256(2, 1, 0x00, 0x08);
+    mapper256.header[8] = 0x01;
+    std::filesystem::create_directory(folder.file("folder.nes"));
+    struct row {
+        const char* name;
+        std::vector<uint8_t> data;  // written to the file, unless the file is made apart
+        bool written;
+        std::string problem;
+    };
+    const row rows[] = {
+        {"missing.nes", {}, false, "cannot be read: No such file or directory"},
+        {"folder.nes", {}, false, "cannot be read: Is a directory"},
+        {"pipe.nes", {}, false, "cannot be read: not a regular file"},
+        {"empty.nes", {}, true, "not an iNES file"},
+        {"text.txt", {'h', 'e', 'l', 'l', 'o', '\n'}, true, "not an iNES file"},
+        {"magic.nes", badMagic, true, "not an iNES file"},
+        {"noPrg.nes", inesBuilder(0, 1).bytes(), true, "no PRG ROM"},
+        {"cut.nes", std::vector<uint8_t>(good.begin(), good.end() - 1), true, "shorter than its header says"},
+        {"mapper5.nes", inesBuilder::forMapper(5, 1, 0).bytes(), true, "unsupported mapper 5"},
+        {"mapper256.nes", mapper256.bytes(), true, "unsupported mapper 256"},
+        {"good.nes", good, true, ""},
+    };
+    namedPipe pipe(folder.file("pipe.nes"));
+    ASSERT_TRUE(pipe.made);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(loadImage(inesBuilder(1, 1), "before.nes"));
+        EXPECT_EQ(gCartridge->loadProblem, "");
+        const std::string path = folder.file(r.name);
+        if (r.written) writeFileBytes(path, r.data);
+        gCartridge->loadRom(path);
+        EXPECT_EQ(gCartridge->loaded, r.problem.empty());
+        EXPECT_EQ(gCartridge->loadProblem, r.problem);
+    }
+}
+
+// A battery file that cannot be written is logged, naming the file and the system's
+// reason, at every failed write, and kept once for the main window to tell.
+TEST_F(cartridgeTest, aFailedBatteryWriteIsLoggedAndKeptForTheWindow) {
+    takeSaveFailures();
+    const std::string sav = folder.file("game.sav");
+    struct row {
+        const char* what;
+        std::function<std::unique_ptr<fileSizeLimit>()> obstacle;
+        const char* problem;
+    };
+    const row rows[] = {
+        {"a folder in the file's place",
+         [&] {
+             std::filesystem::create_directory(sav);
+             return nullptr;
+         },
+         "Is a directory"},
+        {"a full disk", [] { return std::make_unique<fileSizeLimit>(4096); }, "File too large"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        logLines.clear();
+        ASSERT_TRUE(loadImage(inesBuilder(1, 1, 0x02)));
+        gMapper->cpuWrite(0x6000, 0x44);
+        {
+            const std::unique_ptr<fileSizeLimit> obstacle = r.obstacle();
+            gCartridge->saveBatteryRam();
+            gCartridge->unload();
+        }
+        const std::string line = "Cannot write " + sav + ": " + r.problem;
+        EXPECT_EQ(logLines, (std::vector<std::string>{line, line}));
+        const std::vector<saveFailure> kept = takeSaveFailures();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].what, saveFailure::batteryFile);
+        EXPECT_EQ(kept[0].path, sav);
+        EXPECT_EQ(kept[0].problem, r.problem);
+        std::filesystem::remove_all(sav);
+    }
+    // A write that works reports nothing.
+    logLines.clear();
+    ASSERT_TRUE(loadImage(inesBuilder(1, 1, 0x02)));
+    gMapper->cpuWrite(0x6000, 0x44);
+    gCartridge->unload();
+    EXPECT_EQ(readFileBytes(sav).size(), 8192u);
+    EXPECT_TRUE(logLines.empty());
+    EXPECT_TRUE(takeSaveFailures().empty());
+}
+
+// A name of 251 bytes: its battery file's name, 255 bytes, is as long as a name may
+// be, and the temporary file beside it must be shorter still.
+TEST_F(cartridgeTest, aRomNameAsLongAsTheBatteryFileAllowsKeepsItsSave) {
+    const std::string name(251, 'g');
+    ASSERT_TRUE(loadImage(inesBuilder(1, 1, 0x02), name + ".nes"));
+    gMapper->cpuWrite(0x6000, 0x5A);
+    gCartridge->unload();
+    EXPECT_TRUE(logLines.empty());
+    const std::vector<uint8_t> saved = readFileBytes(folder.file(name + ".sav"));
+    ASSERT_EQ(saved.size(), 8192u);
+    EXPECT_EQ(saved[0], 0x5A);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{name + ".nes", name + ".sav"})) << "no temporary file left";
 }
 
 TEST_F(cartridgeTest, pathHelpersUseLastPathElement) {

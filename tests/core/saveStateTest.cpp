@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <random>
@@ -18,10 +19,13 @@
 #include "core/cpu.h"
 #include "core/emulation.h"
 #include "core/gameSession.h"
+#include "core/input.h"
 #include "core/mapper.h"
 #include "core/ppu.h"
 #include "core/renderer.h"
+#include "core/saveFailures.h"
 #include "tests/support/busyGame.h"
+#include "tests/support/fileSizeLimit.h"
 #include "tests/support/inesBuilder.h"
 #include "tests/support/namedPipe.h"
 #include "tests/support/testRoms.h"
@@ -334,6 +338,71 @@ TEST_F(saveStateTest, failedSaveKeepsThePreviousFile) {
     EXPECT_FALSE(std::filesystem::exists(session().statePath() + ".tmp"));
 }
 
+std::vector<std::string> logged;
+void recordLog(const std::string& line) { logged.push_back(line); }
+
+// A state that cannot be written is logged, naming the file and the system's reason,
+// and kept for the main window to tell once the game has ended.
+TEST_F(saveStateTest, aFailedSaveIsLoggedAndKeptForTheWindow) {
+    takeSaveFailures();
+    gLinks.writeLog = recordLog;
+    ASSERT_TRUE(start(busyImage(1, 0)));
+    ASSERT_TRUE(runFrames(2));
+    struct row {
+        const char* what;
+        std::string path;
+        rlim_t sizeLimit;  // 0: none
+        const char* problem;
+    };
+    const row rows[] = {
+        {"a folder that is not there", folder.file("missing/game.sta"), 0, "No such file or directory"},
+        {"a full disk", folder.file("game.sta"), 16384, "File too large"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        logged.clear();
+        session().stateFile = r.path;
+        {
+            std::unique_ptr<fileSizeLimit> limit;
+            if (r.sizeLimit) limit = std::make_unique<fileSizeLimit>(r.sizeLimit);
+            session().saveRequest = true;
+            serveStateRequests();
+        }
+        EXPECT_FALSE(session().saveRequest);
+        EXPECT_FALSE(std::filesystem::exists(r.path));
+        EXPECT_EQ(logged, std::vector<std::string>{"Cannot write " + r.path + ": " + r.problem});
+        const std::vector<saveFailure> kept = takeSaveFailures();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].what, saveFailure::stateFile);
+        EXPECT_EQ(kept[0].path, r.path);
+        EXPECT_EQ(kept[0].problem, r.problem);
+    }
+    logged.clear();
+    EXPECT_TRUE(session().saveState());
+    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(takeSaveFailures().empty());
+}
+
+// A ROM name of 251 bytes: ".sta" makes the longest name a folder takes.
+TEST_F(saveStateTest, aRomNameAsLongAsTheStateFileAllowsKeepsItsState) {
+    const std::string name(251, 's');
+    ASSERT_TRUE(start(busyImage(2, 0), name + ".nes"));
+    ASSERT_TRUE(runFrames(2));
+    EXPECT_TRUE(session().saveState());
+    const std::vector<uint8_t> saved = readFileBytes(folder.file(name + ".sta"));
+    EXPECT_EQ(firstDifference(saved, captureGameState()), -1);
+    ASSERT_TRUE(runFrames(2));
+    EXPECT_TRUE(session().loadState());
+    EXPECT_EQ(firstDifference(captureGameState(), saved), -1);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+        const std::string file = entry.path().filename().string();
+        EXPECT_TRUE(file == name + ".nes" || file == name + ".sta") << file;
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+}
+
 TEST_F(saveStateTest, refusedFileLeavesTheGameAsItWas) {
     std::vector<uint8_t> earlier = earlierMapper4State();
     ASSERT_FALSE(HasFailure());
@@ -431,6 +500,140 @@ TEST_F(saveStateTest, loadWaitsWhileTheSoundHookHoldsItsLock) {
     hook.unlock();
     EXPECT_TRUE(loading.get());
     EXPECT_EQ(firstDifference(captureGameState(), state), -1);
+}
+
+// A game that reads its pads slowly, as a game reads them across its frames: it
+// strobes every eighth frame and reads one button a frame in its NMI, keeping the bits
+// in $11 and a history of $11 at $0300 + frame. So what it reads after a load depends
+// on where the pads' reading stood and what they had latched.
+inesBuilder padReadingGame() {
+    inesBuilder image(1, 1);
+    const uint8_t program[] = {
+        0x78, 0xD8, 0xA2, 0xFF, 0x9A,  // reset ($C000): sei, cld, ldx #$ff, txs
+        0xA9, 0x80, 0x8D, 0x00, 0x20,  // lda #$80, sta $2000: NMI on
+        0x4C, 0x0A, 0xC0,              // $C00A: jmp $C00A
+        0xE6, 0x10, 0xA5, 0x10,        // nmi ($C00D): inc $10, lda $10
+        0x29, 0x07, 0xD0, 0x0A,        // and #7, bne read
+        0xA9, 0x01, 0x8D, 0x16, 0x40,  // lda #1, sta $4016
+        0xA9, 0x00, 0x8D, 0x16, 0x40,  // lda #0, sta $4016
+        0xAD, 0x16, 0x40, 0x4A,        // read ($C01F): lda $4016, lsr a
+        0x26, 0x11, 0xA6, 0x10,        // rol $11, ldx $10
+        0xA5, 0x11, 0x9D, 0x00, 0x03,  // lda $11, sta $0300,x
+        0x40,                          // rti ($C02C), also the IRQ handler
+    };
+    std::copy(std::begin(program), std::end(program), image.prg.begin());
+    const uint8_t vectors[] = {0x0D, 0xC0, 0x00, 0xC0, 0x2C, 0xC0};
+    std::copy(std::begin(vectors), std::end(vectors), image.prg.begin() + 0x3FFA);
+    return image;
+}
+
+// The session's pads, as the program has them.
+class padStateTest : public saveStateTest {
+protected:
+    void SetUp() override {
+        saveStateTest::SetUp();
+        gInput = &pads;
+    }
+    void TearDown() override {
+        saveStateTest::TearDown();
+        gInput = nullptr;
+    }
+    void hold(uint8_t buttons) {
+        for (int i = 0; i < input::padButtons; ++i) pads.bindings[i].pressed = (buttons >> i) & 1;
+    }
+    bool holdFor(uint8_t buttons, int frames) {
+        hold(buttons);
+        return runFrames(frames);
+    }
+
+    static constexpr uint8_t buttonA = 1, buttonStart = 8, buttonRight = 0x80;
+    input pads;
+};
+
+TEST_F(padStateTest, aStateLoadedWhereverThePadsStandContinuesAsAfterTheSave) {
+    ASSERT_TRUE(start(padReadingGame()));
+    // Saved in the middle of a reading, with A, Start and Right latched.
+    ASSERT_TRUE(holdFor(buttonA | buttonStart | buttonRight, 17));
+    ASSERT_TRUE(holdFor(0, 2));
+    session().saveRequest = true;
+    ASSERT_TRUE(runFrame());
+    const std::vector<frameRecord> afterSave = record(16);
+    ASSERT_EQ(afterSave.size(), 16u);
+
+    struct row {
+        const char* what;
+        int frames;       // played on before the load
+        uint8_t buttons;  // held meanwhile
+    };
+    const row rows[] = {
+        {"right away", 0, 0},
+        {"three frames on, A held", 3, buttonA},
+        {"five frames on, Start held", 5, buttonStart},
+        {"eight frames on, nothing held", 8, 0},
+        {"eleven frames on, A and Start held", 11, buttonA | buttonStart},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(holdFor(r.buttons, r.frames));
+        hold(0);
+        session().loadRequest = true;
+        ASSERT_TRUE(runFrame());
+        const std::vector<frameRecord> afterLoad = record(16);
+        ASSERT_EQ(afterLoad.size(), 16u);
+        size_t frame = 0;
+        while (frame < afterLoad.size() && afterLoad[frame].state == afterSave[frame].state) ++frame;
+        EXPECT_EQ(frame, afterLoad.size()) << "frame " << frame + 1 << " after the load differs at byte "
+                                           << firstDifference(afterLoad[frame].state, afterSave[frame].state);
+    }
+    // The game did read what the pads held: the history is not all zero.
+    const std::vector<uint8_t>& last = afterSave.back().state;
+    EXPECT_TRUE(std::any_of(last.begin() + memoryStart + 0x300, last.begin() + memoryStart + 0x400,
+                            [](uint8_t b) { return b != 0; }));
+}
+
+// The pads' part follows the APU's; a file written before it existed loads and leaves
+// the pads as they are; a pads' part out of range is refused.
+TEST_F(padStateTest, thePadsPartEndsTheFileAndOlderFilesStillLoad) {
+    ASSERT_TRUE(start(padReadingGame()));
+    ASSERT_TRUE(holdFor(buttonStart, 13));
+    const std::vector<uint8_t> saved = captureGameState();
+    ASSERT_EQ(saved.size(), fixedSize + input::stateSize);
+    const uint8_t* pad = saved.data() + fixedSize;
+    EXPECT_EQ(pad[0], pads.readIndex1);
+    EXPECT_EQ(pad[1], pads.readIndex2);
+    EXPECT_EQ(pad[2], pads.shifting ? 1 : 0);
+    for (int i = 0; i < 2 * input::padButtons; ++i) EXPECT_EQ(pad[3 + i], pads.bindings[i].latched) << i;
+    EXPECT_EQ(pad[3 + 3], 1) << "Start latched";
+
+    ASSERT_TRUE(holdFor(buttonA, 6));
+    const std::vector<uint8_t> now = captureGameState();
+    const std::vector<uint8_t> padsNow(now.end() - input::stateSize, now.end());
+    const std::vector<uint8_t> older(saved.begin(), saved.end() - input::stateSize);
+    writeFileBytes(session().statePath(), older);
+    EXPECT_TRUE(session().loadState());
+    std::vector<uint8_t> expected = older;
+    expected.insert(expected.end(), padsNow.begin(), padsNow.end());
+    EXPECT_EQ(firstDifference(captureGameState(), expected), -1);
+
+    const std::vector<uint8_t> before = captureGameState();
+    struct badRow {
+        const char* what;
+        size_t offset;  // in the pads' part
+        uint8_t value;
+    };
+    const badRow rows[] = {
+        {"pad 1 read position 9", 0, 9}, {"pad 2 read position 255", 1, 255},
+        {"strobe 2", 2, 2},              {"pad 2 Right latched 2", 3 + 15, 2},
+    };
+    for (const badRow& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<uint8_t> file = saved;
+        file[fixedSize + r.offset] = r.value;
+        EXPECT_FALSE(restoreGameState(file.data(), file.size()));
+        EXPECT_EQ(firstDifference(captureGameState(), before), -1);
+    }
+    EXPECT_TRUE(restoreGameState(saved.data(), saved.size()));
+    EXPECT_EQ(firstDifference(captureGameState(), saved), -1);
 }
 
 // The runner's state options, through its command line.

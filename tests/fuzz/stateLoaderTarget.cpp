@@ -6,6 +6,7 @@
 #include "core/cartridge.h"
 #include "core/coreScope.h"
 #include "core/gameSession.h"
+#include "core/input.h"
 #include "core/mapper.h"
 #include "core/sysMemory.h"
 #include "tests/fuzz/fuzzPass.h"
@@ -130,11 +131,12 @@ std::vector<std::vector<uint8_t>> stateSeeds() {
         seeds.push_back(whole);
 
         const size_t memoryStart = (index & 1 ? 16384 : 0) + 8192 + 4096;
-        const size_t apuStart = state.size() - apuStateSize;
+        const size_t padStart = state.size() - input::stateSize;
+        const size_t apuStart = padStart - apuStateSize;
         const size_t ppuStart = apuStart - ppuStateSize;
         const size_t cpuStart = ppuStart - 24;
         std::vector<uint8_t> records = {static_cast<uint8_t>(index), 1};
-        for (size_t start : {size_t(0), memoryStart, memoryStart + 6469, cpuStart, ppuStart, apuStart}) {
+        for (size_t start : {size_t(0), memoryStart, memoryStart + 6469, cpuStart, ppuStart, apuStart, padStart}) {
             records.insert(records.end(), {static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8), 4});
             records.insert(records.end(), state.begin() + static_cast<long>(start),
                            state.begin() + static_cast<long>(start) + 4);

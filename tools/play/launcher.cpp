@@ -54,9 +54,9 @@ int playMain(int argc, const char* const* argv, const std::string& programFolder
     }
     gCartridge->loadRom(options.romPath);
     if (!gCartridge->loaded) {
+        const std::string loadProblem = gCartridge->loadProblem;
         destroyProgramObjects();
-        err << "mirvo-play: ROM does not load (missing, not iNES, truncated or unsupported mapper): "
-            << options.romPath << "\n";
+        err << "mirvo-play: " << options.romPath << ": " << loadProblem << "\n";
         return failed;
     }
     gGameSession = new gameSession(sessionStart::game);

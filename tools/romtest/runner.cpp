@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -11,7 +10,6 @@
 #include "core/cartridge.h"
 #include "core/coreScope.h"
 #include "core/emulation.h"
-#include "core/fileRead.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
 #include "core/input.h"
@@ -29,16 +27,6 @@ constexpr size_t maxTextLength = 8192;
 // Every pass moves the CPU on, so a frame takes some 30,000 passes; the limit keeps a
 // fault that stopped the CPU from hanging the run.
 constexpr uint64_t maxPassesPerFrame = 20000000;
-
-std::string loadFailure(const std::string& path, const cartridge& cart) {
-    readFile file = openRegularFile(path);
-    if (!file) return "cannot open ROM file: " + path;
-    uint8_t header[16] = {};
-    const size_t got = std::fread(header, 1, sizeof header, file.get());
-    if (got < 16 || std::memcmp(header, "NES\x1A", 4) != 0) return "not an iNES ROM: " + path;
-    if (header[4] == 0) return "ROM has no PRG ROM: " + path;
-    return "ROM does not load (mapper " + std::to_string(cart.mapperNumber) + " unsupported, or file truncated): " + path;
-}
 
 void holdButtons(input& pads, uint8_t buttons) {
     for (int i = 0; i < input::padButtons; ++i) pads.bindings[i].pressed = (buttons >> i) & 1;
@@ -88,7 +76,7 @@ bool namesFrame(const std::vector<uint32_t>& frames, uint32_t frame) {
 bool stateFileFits(const std::string& path) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
-    return !ec && size == captureGameState().size();
+    return !ec && stateSizeFits(static_cast<size_t>(size));
 }
 
 // Raises the requests the options name for frame end `frame`; the frame end serves
@@ -111,7 +99,7 @@ romRun runRom(const romOptions& options, framePictureMaker makeWindow) {
         return run;
     }
     if (!scope.load(options.romPath)) {
-        run.error = loadFailure(options.romPath, scope.cart);
+        run.error = options.romPath + ": " + scope.cart.loadProblem;
         return run;
     }
 
