@@ -199,7 +199,7 @@ TEST_F(configTest, aGamePathEndingInACarriageReturnReadsBackTheSame) {
     EXPECT_EQ(gConfig->gamePath, "/roms/last\r");
 }
 
-TEST_F(configTest, unwritableSettingsFileFailsSilently) {
+TEST_F(configTest, unwritableSettingsFileLeavesNoTemporary) {
     std::filesystem::create_directory(settingsFile());  // a folder where the file should be
     createConfig();
     EXPECT_EQ(gConfig->gamePath, folder.path + "/");
