@@ -1,5 +1,6 @@
 #include "gui/generated/batchMap.h"
 
+#include "gui/choiceSizing.h"
 #include "gui/generated/controlBoxes.h"
 #include "gui/layoutMinimum.h"
 
@@ -89,7 +90,9 @@ batchMap::batchMap(wxWindow* parent, wxWindowID id, const wxString& title, const
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     addMappingsButton = addButton(this, buttonRow, "Add mappings");
     // Not the toolkit's cancel identifier: the close box keeps a result of its own.
+    // Escape presses it all the same.
     cancelButton = addButton(this, buttonRow, "Cancel");
+    SetEscapeId(cancelButton->GetId());
     targetPanel = addPanel(this, targetSide, 1);
     targetSide->Add(buttonRow, 0, wxEXPAND);
 
@@ -101,7 +104,10 @@ batchMap::batchMap(wxWindow* parent, wxWindowID id, const wxString& title, const
         [this](wxEvtHandler* control, const auto& type, auto handler) { control->Bind(type, handler, this); });
 }
 
-void batchMap::fitToControls() { growToAtLeast(this, ClientToWindowSize(layoutMinimum(GetSizer()))); }
+void batchMap::fitToControls() {
+    limitChoiceWidths(this);
+    growToAtLeast(this, ClientToWindowSize(layoutMinimum(GetSizer())));
+}
 
 batchMap::~batchMap() {
     eventConnections(
