@@ -189,8 +189,9 @@ bool fraMirvoImp::settlePackEdits(afterDiscard then) {
 }
 
 // As "Load pack data" and "Load audio pack data" read them, for the game still loaded.
-// A graphics pack of another game (its load failed since) cannot be read again here and
-// is dropped: saving it is refused until a pack is loaded.
+// A graphics pack of another game (its load failed since), or none, cannot be read again
+// here: it is dropped, with the palette it may have changed, and saving it is refused
+// until a pack is loaded.
 void fraMirvoImp::reloadPacks(bool graphics, bool audio) {
     if (graphics) {
         const bool readable = gVideo->packMatchesCartridge();
@@ -198,6 +199,8 @@ void fraMirvoImp::reloadPacks(bool graphics, bool audio) {
         if (readable) {
             gVideo->tileIdCount = tileIdCountOf(*gCartridge);
             gVideo->loadPack();
+        } else {
+            gVideo->setDefaultPalette();
         }
         refreshPackEditor();
     }
