@@ -47,6 +47,19 @@ batchMapImp::batchMapImp()
     fitToControls();
     Centre(wxBOTH);
     Bind(pickerLabelChanged, [this](wxCommandEvent&) { fitToControls(); });
+    Bind(wxEVT_CHAR_HOOK, &batchMapImp::onKey, this);
+}
+
+// Escape presses "Cancel". Not through the dialog's escape identifier: the close box
+// would press it too, and the close box keeps a result of its own.
+void batchMapImp::onKey(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent press(wxEVT_BUTTON, cancelButton->GetId());
+    press.SetEventObject(cancelButton);
+    cancelButton->ProcessWindowEvent(press);
 }
 
 int batchMapImp::tileSide() const { return 8 * gVideo->packScale; }

@@ -90,9 +90,7 @@ batchMap::batchMap(wxWindow* parent, wxWindowID id, const wxString& title, const
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     addMappingsButton = addButton(this, buttonRow, "Add mappings");
     // Not the toolkit's cancel identifier: the close box keeps a result of its own.
-    // Escape presses it all the same.
     cancelButton = addButton(this, buttonRow, "Cancel");
-    SetEscapeId(cancelButton->GetId());
     targetPanel = addPanel(this, targetSide, 1);
     targetSide->Add(buttonRow, 0, wxEXPAND);
 

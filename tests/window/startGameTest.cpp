@@ -414,6 +414,18 @@ TEST_F(startGameTest, discardReadsThePacksBackAlsoWhenTheStartOrLoadThenFails) {
         send(frame->savePackDataButton, wxEVT_BUTTON);
         EXPECT_EQ(readText(packDir + "/hires.txt"), saved) << "the save wrote the discarded edit";
     }
+
+    // With no game loaded the pack cannot be read back: it goes, and with it an edit of
+    // its palette, which goes back to the built-in colours.
+    ASSERT_FALSE(gCartridge->loaded);
+    const uint32_t builtIn = gVideo->palette[5];
+    gVideo->palette[5] ^= 0xFFFFFF00;
+    frame->graphicsPackModified = true;
+    hook.answers = {wxID_NO};
+    pressStart();
+    EXPECT_EQ(gVideo->palette[5], builtIn);
+    EXPECT_FALSE(gVideo->packGroupIndex) << "the pack of a game no longer loaded stayed";
+    EXPECT_FALSE(frame->graphicsPackModified);
 }
 
 struct closeCase {
