@@ -56,7 +56,8 @@ void setLeastWidth(wxWindow* control, int width) {
 
 wxFilePickerCtrl* addFilePicker(wxWindow* parent, wxSizer* box, const wxString& wildcard, long extraStyle,
                                 int stretch) {
-    auto* picker = new fittedFilePicker(parent, "Select a file", wildcard, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | extraStyle);
+    auto* picker =
+        new fittedFilePicker(parent, "Select a file", wildcard, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | extraStyle);
     add(box, picker, stretch);
     return picker;
 }
