@@ -5,6 +5,7 @@
 #include "base/strings.h"
 #include "gui/batchMapping.h"
 #include "gui/fieldText.h"
+#include "gui/fittedFilePicker.h"
 #include "gui/fraMirvoImp.h"
 #include "gui/packEditorDrawing.h"
 #include "gui/packEditorFiles.h"
@@ -39,12 +40,26 @@ void paintPanel(wxPanel* panel, const wxBitmap& shown) {
 }  // namespace
 
 batchMapImp::batchMapImp()
-    : batchMap(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(761, 537),
+    : batchMap(nullptr, wxID_ANY, "Batch mapping", wxDefaultPosition, wxSize(761, 537),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     for (const packImage& image : gVideo->packImages) sourceImageChoice->Append(fromBytes(image.fileName));
     for (const packImage& image : gVideo->packImages) targetImageChoice->Append(fromBytes(image.fileName));
     fitToControls();
     Centre(wxBOTH);
+    Bind(pickerLabelChanged, [this](wxCommandEvent&) { fitToControls(); });
+    Bind(wxEVT_CHAR_HOOK, &batchMapImp::onKey, this);
+}
+
+// Escape presses "Cancel". Not through the dialog's escape identifier: the close box
+// would press it too, and the close box keeps a result of its own.
+void batchMapImp::onKey(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent press(wxEVT_BUTTON, cancelButton->GetId());
+    press.SetEventObject(cancelButton);
+    cancelButton->ProcessWindowEvent(press);
 }
 
 int batchMapImp::tileSide() const { return 8 * gVideo->packScale; }

@@ -43,6 +43,7 @@ protected:
     void onTargetPaint(wxPaintEvent& event) override;
 
 private:
+    void onKey(wxKeyEvent& event);
     void showImage(wxPanel* panel, wxBitmap& shown, const wxImage& image, const std::vector<wxRect>& tiles);
     // The X and Y fields, when both hold a number.
     bool typedLocation(int32_t& x, int32_t& y) const;

@@ -7,3 +7,11 @@
 // item shown. The control's size does not change: the toolkit sets it from the widest of
 // all the items, measured once when they are added. Elsewhere than on GTK 3, nothing.
 void measureShownItemOnly(wxChoice* choice);
+
+// The widest a choice of file or screen names grows: some 48 characters, room for the
+// names "Auto generate" gives. A longer entry is shown cut, with an ellipsis, rather
+// than widen the window past the screen.
+int choiceWidthLimit(const wxWindow* choice);
+// Every choice among the window's children as wide as its longest entry up to the
+// limit; to be called again once they are filled.
+void limitChoiceWidths(wxWindow* parent);

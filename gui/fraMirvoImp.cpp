@@ -14,12 +14,15 @@
 #include "audio/audio.h"
 #include "base/platform.h"
 #include "core/apu.h"
+#include "core/cartridge.h"
 #include "core/coreLinks.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
 #include "core/ppu.h"
 #include "core/sessionLinks.h"
+#include "gui/choiceSizing.h"
 #include "gui/fieldText.h"
+#include "gui/fittedFilePicker.h"
 #include "gui/ramViewer.h"
 #include "video/video.h"
 
@@ -96,7 +99,7 @@ void disconnectWindowLinks() {
 
 }  // namespace
 
-fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(700, 600)) {
+fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, "mirvo", wxDefaultPosition, wxSize(700, 600)) {
     registerImageHandlers();
     for (int i = 0; i < scancodeCount; ++i) scancodeValues[i] = i;
     fillKeyChoices();
@@ -112,6 +115,9 @@ fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, wxEmptyString, wxDefaul
     Centre(wxBOTH);
 
     Bind(wxEVT_CLOSE_WINDOW, &fraMirvoImp::onClose, this);
+    Bind(pickerLabelChanged, [this](wxCommandEvent& event) {
+        relayoutPage(static_cast<wxWindow*>(event.GetEventObject())->GetParent());
+    });
     Bind(wxEVT_SHOW, &fraMirvoImp::onFirstShow, this);
     connectWindowLinks();
 }
@@ -142,7 +148,7 @@ void fraMirvoImp::onFirstShow(wxShowEvent& event) {
 // this stack: freeing the window now would pull it from under the loop. The game ends
 // first; the handler closes the window once the loop has returned.
 void fraMirvoImp::onClose(wxCloseEvent& event) {
-    if (event.CanVeto() && !settlePackEdits()) {
+    if (event.CanVeto() && !settlePackEdits(afterDiscard::leavePacks)) {
         event.Veto();
         return;
     }
@@ -156,19 +162,21 @@ void fraMirvoImp::onClose(wxCloseEvent& event) {
 }
 
 void fraMirvoImp::relayoutPage(wxWindow* page) {
+    limitChoiceWidths(page);
     fitToPages();
     page->Layout();
 }
 
 std::string fraMirvoImp::pickedRomPath() const { return absolutePath(toBytes(romFilePicker->GetPath())); }
 
-bool fraMirvoImp::settlePackEdits() {
+bool fraMirvoImp::settlePackEdits(afterDiscard then) {
     if (!graphicsPackModified && !audioPackModified) return true;
     wxMessageDialog question(this, packEditsQuestion(graphicsPackModified, audioPackModified), "Unsaved pack edits",
                              wxYES_NO | wxCANCEL | wxICON_QUESTION);
     question.SetYesNoCancelLabels("Save", "Discard", "Cancel");
     const int answer = question.ShowModal();
     if (answer == wxID_NO) {
+        if (then == afterDiscard::reloadPacks) reloadPacks(graphicsPackModified, audioPackModified);
         graphicsPackModified = audioPackModified = false;
         return true;
     }
@@ -178,6 +186,31 @@ bool fraMirvoImp::settlePackEdits() {
                             wxOK | wxICON_ERROR);
     failure.ShowModal();
     return false;
+}
+
+// As "Load pack data" and "Load audio pack data" read them, for the game still loaded.
+// A graphics pack of another game (its load failed since), or none, cannot be read again
+// here: it is dropped, with the palette it may have changed, and saving it is refused
+// until a pack is loaded.
+void fraMirvoImp::reloadPacks(bool graphics, bool audio) {
+    if (graphics) {
+        const bool readable = gVideo->packMatchesCartridge();
+        gVideo->clearPack();
+        if (readable) {
+            gVideo->tileIdCount = tileIdCountOf(*gCartridge);
+            gVideo->loadPack();
+        } else {
+            gVideo->setDefaultPalette();
+        }
+        refreshPackEditor();
+    }
+    if (audio) {
+        // Without a file the lists would keep the edits.
+        gAudio->rules.clear();
+        gAudio->audioFiles.clear();
+        gAudio->loadPack();
+        dropSelectedRule();
+    }
 }
 
 bool fraMirvoImp::saveAudioPack() {

@@ -56,8 +56,12 @@ public:
     // The General page's ROM path as bytes, made absolute.
     std::string pickedRomPath() const;
     // With pack edits not saved, asks whether to save them, drop them or cancel; true
-    // when the caller may go on (saved or dropped). A failed save cancels.
-    bool settlePackEdits();
+    // when the caller may go on (saved or dropped). A failed save cancels. Dropped edits
+    // are read back from the pack files at once, so none survives a start or load whose
+    // ROM then fails; a closing window need not read them.
+    enum class afterDiscard { reloadPacks, leavePacks };
+    bool settlePackEdits(afterDiscard then = afterDiscard::reloadPacks);
+    void reloadPacks(bool graphics, bool audio);
     packSaveResult saveGraphicsPack();
     bool saveAudioPack();
 

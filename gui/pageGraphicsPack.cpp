@@ -274,25 +274,36 @@ void fraMirvoImp::onTileSelected(wxCommandEvent& event) {
         tilePreviewPanel->Refresh();
     }
 
-    imagePanelCleared = true;
-    imagePanel->Refresh();
-    imageChoice->SetSelection(wxNOT_FOUND);
     defaultForTileCheck->SetValue(false);
     const tileGroup* group = first ? packGroupOf(*gVideo, first->tileId) : nullptr;
-    if (!group) return;
-    tileXText->ChangeValue(wxEmptyString);
-    tileYText->ChangeValue(wxEmptyString);
     // The entry's own mapping, as its text names it: on CHR RAM nearly every entry
     // shares a tile id, and the tile data tell them apart. Of several, the controls end
     // with the last one's values.
     int32_t last = -1;
-    for (size_t j = 0; j < group->mappings.size(); ++j)
-        if (mappingMatches(group->mappings[j], first->paletteKey, first->tileData, gVideo->packChrRam))
-            last = static_cast<int32_t>(j);
-    if (last < 0) return;
+    if (group) {
+        tileXText->ChangeValue(wxEmptyString);
+        tileYText->ChangeValue(wxEmptyString);
+        for (size_t j = 0; j < group->mappings.size(); ++j)
+            if (mappingMatches(group->mappings[j], first->paletteKey, first->tileData, gVideo->packChrRam))
+                last = static_cast<int32_t>(j);
+    }
+    if (last < 0) {
+        // Nothing of its own to show: the image chosen stays chosen, so what the panel
+        // shows is what "Confirm selection" maps to; with none chosen it shows nothing.
+        if (imageChoice->GetSelection() == wxNOT_FOUND) {
+            imagePanelCleared = true;
+            imagePanel->Refresh();
+        } else {
+            renderSelectedImage();
+            paintSelectedImage();
+        }
+        return;
+    }
     const tileMapping& mapping = group->mappings[size_t(last)];
     const bool known = mapping.sourceIndex >= 0 && mapping.sourceIndex < static_cast<int>(imageChoice->GetCount());
     imageChoice->SetSelection(known ? mapping.sourceIndex : wxNOT_FOUND);
+    imagePanelCleared = true;
+    imagePanel->Refresh();
     tileXText->ChangeValue(fromBytes(pageNumberText(mapping.x)));
     tileYText->ChangeValue(fromBytes(pageNumberText(mapping.y)));
     brightnessText->ChangeValue(fromBytes(pageNumberText(mapping.brightness * 100)));

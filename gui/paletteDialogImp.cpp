@@ -3,12 +3,26 @@
 #include <wx/dcclient.h>
 
 #include "gui/fieldText.h"
+#include "gui/fittedFilePicker.h"
+#include "gui/layoutMinimum.h"
 #include "gui/paletteGrid.h"
 #include "video/video.h"
 
-paletteDialogImp::paletteDialogImp() : paletteDialog(wxEmptyString, wxSize(641, 351)) {
+paletteDialogImp::paletteDialogImp() : paletteDialog("Customize palette", wxSize(641, 351)) {
     showSelectedColour();
     drawGrid();
+    Bind(wxEVT_CHAR_HOOK, &paletteDialogImp::onKey, this);
+    Bind(pickerLabelChanged, [this](wxCommandEvent&) {
+        controlsPanel->InvalidateBestSize();
+        growToAtLeast(this, ClientToWindowSize(layoutMinimum(GetSizer())));
+        controlsPanel->Layout();
+    });
+}
+
+// With no button to press, Escape does what the close box does.
+void paletteDialogImp::onKey(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) Close();
+    else event.Skip();
 }
 
 void paletteDialogImp::onGridClick(wxMouseEvent& event) {

@@ -28,6 +28,7 @@ protected:
     void onPaletteFile(wxFileDirPickerEvent& event) override;
 
 private:
+    void onKey(wxKeyEvent& event);
     void renderGrid();
     int selectedEntry() const;
 };

@@ -1,5 +1,6 @@
 #include "gui/generated/batchMap.h"
 
+#include "gui/choiceSizing.h"
 #include "gui/generated/controlBoxes.h"
 #include "gui/layoutMinimum.h"
 
@@ -101,7 +102,10 @@ batchMap::batchMap(wxWindow* parent, wxWindowID id, const wxString& title, const
         [this](wxEvtHandler* control, const auto& type, auto handler) { control->Bind(type, handler, this); });
 }
 
-void batchMap::fitToControls() { growToAtLeast(this, ClientToWindowSize(layoutMinimum(GetSizer()))); }
+void batchMap::fitToControls() {
+    limitChoiceWidths(this);
+    growToAtLeast(this, ClientToWindowSize(layoutMinimum(GetSizer())));
+}
 
 batchMap::~batchMap() {
     eventConnections(

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/fittedFilePicker.h"
+
 namespace controlBoxes {
 
 void add(wxSizer* box, wxWindow* control, int stretch, int flags) {
@@ -54,9 +56,8 @@ void setLeastWidth(wxWindow* control, int width) {
 
 wxFilePickerCtrl* addFilePicker(wxWindow* parent, wxSizer* box, const wxString& wildcard, long extraStyle,
                                 int stretch) {
-    auto* picker = new wxFilePickerCtrl(parent, wxID_ANY, wxEmptyString, "Select a file", wildcard,
-                                        wxDefaultPosition, wxDefaultSize,
-                                        wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | extraStyle);
+    auto* picker =
+        new fittedFilePicker(parent, "Select a file", wildcard, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST | extraStyle);
     add(box, picker, stretch);
     return picker;
 }

@@ -2,6 +2,7 @@
 
 #include <wx/sizer.h>
 
+#include "gui/fittedFilePicker.h"
 #include "gui/layoutMinimum.h"
 
 // One list for both directions, so the destructor undoes exactly what the
@@ -32,9 +33,8 @@ paletteDialog::paletteDialog(const wxString& title, const wxSize& size)
     controlsSizer->Add(importLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     // Picking a file leaves the process's working folder where it was: the program's
     // relative paths keep meaning what they meant.
-    paletteFilePicker = new wxFilePickerCtrl(controlsPanel, wxID_ANY, wxEmptyString, "Import palette from a file",
-                                             "*.*", wxDefaultPosition, wxDefaultSize,
-                                             wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+    paletteFilePicker =
+        new fittedFilePicker(controlsPanel, "Import palette from a file", "*.*", wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
     controlsSizer->Add(paletteFilePicker, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     controlsPanel->SetSizer(controlsSizer);
     controlsPanel->Layout();

@@ -1,9 +1,10 @@
-// The benchmark program, run as a separate process: its one output line and its
-// refusal of bad input. No timing is checked.
+// The benchmark program, run as a separate process: its one output line, whose figures
+// agree with one another, and its refusal of bad input. No speed is checked.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,8 +85,13 @@ TEST_F(benchSmoke, printsOneLineOfFiguresForTheFramesRun) {
         EXPECT_EQ(rest, '\n');
         EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "exactly one line";
         EXPECT_EQ(frames, r.frames);
-        EXPECT_GE(seconds, 0.0);
-        EXPECT_GT(fps, 0.0);
+        EXPECT_GT(seconds, 0.0) << "the frames took no time";
+        // The rate is the frames over the time, to the printed precision of both: the
+        // time is rounded to a thousandth of a second, the rate to a tenth.
+        const double slowest = frames / (seconds + 0.0005);
+        const double fastest = seconds > 0.0005 ? frames / (seconds - 0.0005) : HUGE_VAL;
+        EXPECT_GE(fps, slowest - 0.05) << result.out;
+        EXPECT_LE(fps, fastest + 0.05) << result.out;
         EXPECT_GT(peakKb, 0);
         // Three decimals for the seconds, one for the rate.
         const std::string line = result.out;

@@ -55,7 +55,7 @@ TEST_F(chrRomPack, listsFollowTheChoicesAndThePanelsShowThem) {
     const int result = runDialog([&](batchMapImp& dialog) {
         EXPECT_EQ(frame->batchMapWindow, &dialog);
         EXPECT_EQ(dialog.GetParent(), nullptr);
-        EXPECT_EQ(dialog.GetTitle(), "");
+        EXPECT_EQ(dialog.GetTitle(), "Batch mapping");
         for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxCLOSE_BOX}) EXPECT_TRUE(dialog.HasFlag(flag)) << flag;
         EXPECT_FALSE(dialog.HasFlag(wxRESIZE_BORDER));
         const std::vector<std::string> images = {"a.png", "b.png", "c.png", "missing.png"};
@@ -277,6 +277,19 @@ TEST_F(chrRomPack, pickedFilesJoinThePackWithoutReplacingAnyOtherFile) {
     EXPECT_EQ(closed, wxID_CANCEL);
     EXPECT_NE(closed, 0);
     EXPECT_EQ(frame->imageChoice->GetCount(), 8u) << "the close box did not refresh the page";
+
+    // Escape is "Cancel", from whichever control has the focus.
+    for (bool inList : {false, true}) {
+        frame->imageChoice->Clear();
+        const int escaped = runDialog([&](batchMapImp& dialog) {
+            wxWindow* focus = inList ? static_cast<wxWindow*>(dialog.paletteList) : dialog.locationXText;
+            focus->SetFocus();
+            pressEscape(focus);
+            EXPECT_FALSE(dialog.IsModal()) << "Escape left the dialog open";
+        });
+        EXPECT_EQ(escaped, 0);
+        EXPECT_EQ(frame->imageChoice->GetCount(), 0u) << "Escape refreshed the page as the close box does";
+    }
 }
 
 // On a CHR-RAM game a new mapping takes the source mapping's tile data, and a mapping

@@ -1,3 +1,6 @@
+#include <gtk/gtk.h>
+
+#include <wx/display.h>
 #include <wx/filepicker.h>
 
 #include <filesystem>
@@ -5,6 +8,7 @@
 #include "core/gameSession.h"
 #include "gui/packEditorDrawing.h"
 #include "tests/window/packEditor.h"
+#include "tests/window/recordingFrame.h"
 
 namespace {
 
@@ -413,6 +417,54 @@ TEST_F(graphicsPackPage, aFailedSaveSaysWhatFailed) {
     const std::string failed = "The graphics pack could not be saved: ";
     EXPECT_EQ(hook.messages, (std::vector<std::string>{failed + pack + "/hires.txt cannot be written.",
                                                         failed + "the folder " + pack + " cannot be made."}));
+}
+
+// The name GTK's button shows of a picked file, and whether it is shown cut.
+bool pickerLabelCut(wxFilePickerCtrl* picker, std::string& shown) {
+    std::vector<GtkWidget*> open = {picker->GetPickerCtrl()->GetHandle()};
+    while (!open.empty()) {
+        GtkWidget* widget = open.back();
+        open.pop_back();
+        if (GTK_IS_LABEL(widget)) {
+            shown = gtk_label_get_text(GTK_LABEL(widget));
+            return pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(widget)));
+        }
+        if (!GTK_IS_CONTAINER(widget)) continue;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = g_list_last(children); child; child = child->prev) open.push_back(GTK_WIDGET(child->data));
+        g_list_free(children);
+    }
+    shown = "(no label)";
+    return true;
+}
+
+// The image picker's button takes the width of the name it shows, and a name of 240
+// characters is cut, in the button and in the image choice, rather than widen the main
+// window past the screen.
+TEST_F(packEditorTest, pickedNamesFitTheirControlsAndLongOnesAreCut) {
+    const std::string rom = writeGame("game", false);
+    writePack("game", {"<ver>2"}, {});
+    loadPackData(rom);
+    const int screenWidth = wxDisplay(frame.get()).GetClientArea().width;
+    const std::string longName = std::string(240, 'n') + ".png";
+    for (const std::string& name : {std::string("retro.png"), longName}) {
+        SCOPED_TRACE(name.size());
+        writePicture(folder.file(name), 16, 16, *wxGREEN);
+        pickImageFile(folder.file(name));
+        settle(frame);
+        processEvents(10);
+        std::string shown;
+        const bool cut = pickerLabelCut(frame->imageFilePicker, shown);
+        if (name == longName) {
+            EXPECT_LE(frame->GetSize().x, screenWidth) << "the name widened the window past the screen";
+            EXPECT_EQ(frame->imageChoice->GetString(frame->imageChoice->GetSelection()), fromBytes(longName));
+        } else {
+            EXPECT_EQ(shown, name);
+            EXPECT_FALSE(cut) << "the button shows its name cut";
+        }
+        settle(frame->graphicsPackPage);
+        expectControlsWhole(frame->graphicsPackPage, "the page");
+    }
 }
 
 }  // namespace

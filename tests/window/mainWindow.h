@@ -61,6 +61,15 @@ public:
         control->GetEventHandler()->ProcessEvent(event);
     }
 
+    // Escape as the toolkit hands a key on: first to the window that has the focus,
+    // and up from there to its dialog or frame.
+    static void pressEscape(wxWindow* focus) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(focus);
+        focus->GetEventHandler()->ProcessEvent(key);
+    }
+
     // A press of "Start game" that the event loop dispatches later: during a game, at
     // the window's next service; from a timer's step, once the step has returned, so
     // the game runs in that dispatch while the timer keeps ticking.

@@ -25,7 +25,7 @@ void expectLaidOut(wxWindow* parent) {
 TEST_F(paletteDialogTest, closingWithoutAChangeRefreshesThePageAndLeavesThePackUnmodified) {
     bool laidOut = false;
     customize([&](paletteDialogImp& dialog) {
-        EXPECT_EQ(dialog.GetTitle(), "");
+        EXPECT_EQ(dialog.GetTitle(), "Customize palette");
         EXPECT_EQ(dialog.GetName(), "dialog");
         EXPECT_EQ(dialog.GetParent(), nullptr);
         EXPECT_GE(dialog.GetSize().x, 641);
@@ -46,6 +46,21 @@ TEST_F(paletteDialogTest, closingWithoutAChangeRefreshesThePageAndLeavesThePackU
     EXPECT_EQ(frame->paletteWindow, nullptr);
     processEvents(2);
     EXPECT_FALSE(dialogSeen) << "the dialog was not destroyed";
+}
+
+// The dialog has no button; Escape ends it as its close box does, and the page is
+// refreshed for that result.
+TEST_F(paletteDialogTest, escapeClosesTheDialogAsItsCloseBoxDoes) {
+    int result = 0;
+    customize([&](paletteDialogImp& dialog) {
+        dialog.gridPanel->SetFocus();
+        pressEscape(dialog.gridPanel);
+        EXPECT_FALSE(dialog.IsModal()) << "Escape left the dialog open";
+        result = dialog.GetReturnCode();
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_TRUE(pageRefreshed());
+    EXPECT_EQ(frame->paletteWindow, nullptr);
 }
 
 struct gridClick {

@@ -72,6 +72,7 @@ TEST(fieldText, bytesAreUtf8InAnyLocaleAndNumbersKeepTheSettingsLimits) {
 }
 
 TEST_F(mainWindowTest, theConstructorPreparesTheListsAndShowsTheLastRom) {
+    EXPECT_EQ(frame->GetTitle(), "mirvo") << "task lists name the window by its title";
     const wxString ruleHeadings[] = {"Priority",  "RAM Address", "Check Value", "Replace Value",
                                      "Additional Conditions", "Play Type", "Audio File", "Goto Next"};
     ASSERT_EQ(frame->ruleList->GetColumnCount(), 8);

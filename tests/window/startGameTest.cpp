@@ -3,6 +3,8 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 
+#include <time.h>
+
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -168,11 +170,15 @@ TEST_F(startGameTest, closingTheWindowDuringAGameEndsTheGameFirst) {
     }
 }
 
-// The game's frames, with the time each came.
+// The game's frames, with the time each came on the clock of the thread's own work:
+// the GUI thread runs both the game and the window, and time it spends waiting for the
+// processor while the machine is loaded does not count.
 class timedVideo : public scriptedVideo {
 public:
     void drawFrame() override {
-        times.push_back(monotonicMicroseconds());
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        times.push_back(int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
         scriptedVideo::drawFrame();
     }
     std::vector<int64_t> times;
@@ -180,8 +186,8 @@ public:
 
 // Each page shown during a game for the first time, then again, then settings changed
 // on the pages, each at a service of its own as a user's clicks come. A showing holds
-// the game for as long as it goes without a frame afterwards: a first showing holds it
-// no longer than showing the page again does.
+// the game for the work done on its thread before the next frame: a first showing holds
+// it no longer than showing the page again does.
 TEST_F(startGameTest, aPagesFirstShowingDuringAGameHoldsItNoLongerThanShowingItAgain) {
     timedVideo timed;
     gSessionLinks.video = &timed;
@@ -248,8 +254,7 @@ TEST_F(startGameTest, aPagesFirstShowingDuringAGameHoldsItNoLongerThanShowingItA
         firstShowings += hold(step);
         laterShowings += hold(step + pageCount);
     }
-    // Slack for the machine's own pauses and for what the toolkit loads when it first
-    // draws a kind of control.
+    // Slack for what the toolkit loads when it first draws a kind of control.
     EXPECT_LE(firstShowings, 2 * laterShowings + 250000)
         << "first showings held the game " << firstShowings / 1000 << " ms, later ones " << laterShowings / 1000
         << " ms";
@@ -261,8 +266,13 @@ TEST_F(startGameTest, aPagesFirstShowingDuringAGameHoldsItNoLongerThanShowingItA
 }
 
 // After a long service (a page drawn) the game has its interval before the window is
-// served again, so it can catch up on its frames.
+// served again, so it can catch up on its frames. Every wait is on the program's own
+// clock, the one the service reads, so a loaded machine only makes a wait longer.
 TEST_F(startGameTest, theWindowIsServedAgainOnlyAnIntervalAfterTheLastServiceEnded) {
+    constexpr int64_t interval = 16000;
+    const auto waitUntil = [](int64_t time) {
+        while (monotonicMicroseconds() < time) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     int64_t longServiceEnd = 0, laterCall = -1;
     bool longRan = false;
     frame->CallAfter([&] {
@@ -270,15 +280,18 @@ TEST_F(startGameTest, theWindowIsServedAgainOnlyAnIntervalAfterTheLastServiceEnd
         longRan = true;
         longServiceEnd = monotonicMicroseconds();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Whenever the window was last served, that was an interval ago.
+    waitUntil(monotonicMicroseconds() + interval);
     gSessionLinks.serveWindowEvents();
+    const int64_t longServiceReturned = monotonicMicroseconds();
     ASSERT_TRUE(longRan);
     frame->CallAfter([&] { laterCall = monotonicMicroseconds(); });
     gSessionLinks.serveWindowEvents();
     if (laterCall >= 0) {
-        EXPECT_GE(laterCall - longServiceEnd, 16000) << "served again at once after a long service";
+        EXPECT_GE(laterCall - longServiceEnd, interval) << "served again at once after a long service";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The long service ended before it returned.
+    waitUntil(longServiceReturned + interval);
     gSessionLinks.serveWindowEvents();
     EXPECT_GE(laterCall, 0) << "not served after its interval";
 }
@@ -353,6 +366,66 @@ TEST_F(startGameTest, packEditsAreSavedDroppedOrKeptBeforeAGameStarts) {
         EXPECT_EQ(frame->graphicsPackModified, c.flagsLeft && c.graphicsEdited);
         EXPECT_EQ(frame->audioPackModified, c.flagsLeft && c.audioEdited);
     }
+}
+
+// Discard drops the edits for good: both packs are read again from their files, also
+// when the start or load that asked then fails to load its ROM, so the editors show the
+// files and a later save writes them back as they were.
+TEST_F(startGameTest, discardReadsThePacksBackAlsoWhenTheStartOrLoadThenFails) {
+    const std::string packDir = folder.file("game");
+    std::filesystem::create_directories(packDir);
+    const auto writeText = [](const std::string& path, const std::string& text) {
+        writeFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    };
+    writeText(packDir + "/hires.txt", "<tile>5,0,1,2,3,16,8,1,N\n");
+    writeText(packDir + "/audio.txt", "<mp3>theme.ogg\n");
+    answeringHook hook;
+    hook.Register();
+    for (wxButton* press : {frame->startGameButton, frame->loadPackDataButton}) {
+        SCOPED_TRACE(toBytes(press->GetLabel()));
+        frame->romFilePicker->SetPath(fromBytes(romPath));
+        send(frame->loadPackDataButton, wxEVT_BUTTON);
+        send(frame->loadAudioPackButton, wxEVT_BUTTON);
+        ASSERT_NE(gVideo->packGroupIndex[5], -1);
+        // The files as a save writes them, before the edits.
+        send(frame->savePackDataButton, wxEVT_BUTTON);
+        const std::string saved = readText(packDir + "/hires.txt");
+        ASSERT_NE(saved.find("<tile>5,"), std::string::npos) << saved;
+
+        gVideo->packGroups[size_t(gVideo->packGroupIndex[5])].mappings.clear();
+        frame->packEdited();
+        gAudio->audioFiles.push_back("edit.ogg");
+        frame->audioPackModified = true;
+        frame->romFilePicker->SetPath(fromBytes(folder.file("missing.nes")));
+        hook.answers = {wxID_NO};
+        hook.asked.clear();
+        if (press == frame->startGameButton) pressStart();
+        else send(press, wxEVT_BUTTON);
+        EXPECT_EQ(hook.asked.size(), 1u);
+        EXPECT_EQ(video.begun, 0);
+        EXPECT_FALSE(gCartridge->loaded);
+        EXPECT_FALSE(frame->graphicsPackModified);
+        EXPECT_FALSE(frame->audioPackModified);
+        ASSERT_TRUE(gVideo->packGroupIndex);
+        ASSERT_NE(gVideo->packGroupIndex[5], -1);
+        EXPECT_EQ(gVideo->packGroups[size_t(gVideo->packGroupIndex[5])].mappings.size(), 1u) << "the edit stayed";
+        EXPECT_EQ(gAudio->audioFiles, std::vector<std::string>{"theme.ogg"});
+        EXPECT_EQ(frame->audioFileChoice->FindString("edit.ogg"), wxNOT_FOUND) << "the page shows the edit";
+        send(frame->savePackDataButton, wxEVT_BUTTON);
+        EXPECT_EQ(readText(packDir + "/hires.txt"), saved) << "the save wrote the discarded edit";
+    }
+
+    // With no game loaded the pack cannot be read back: it goes, and with it an edit of
+    // its palette, which goes back to the built-in colours.
+    ASSERT_FALSE(gCartridge->loaded);
+    const uint32_t builtIn = gVideo->palette[5];
+    gVideo->palette[5] ^= 0xFFFFFF00;
+    frame->graphicsPackModified = true;
+    hook.answers = {wxID_NO};
+    pressStart();
+    EXPECT_EQ(gVideo->palette[5], builtIn);
+    EXPECT_FALSE(gVideo->packGroupIndex) << "the pack of a game no longer loaded stayed";
+    EXPECT_FALSE(frame->graphicsPackModified);
 }
 
 struct closeCase {

@@ -25,6 +25,42 @@ public:
     static wxPoint placeOf(const ::tileMapping& m) { return wxPoint(m.x, m.y); }
 };
 
+// The image first, then the tiles, as a user may go: the image stays chosen and drawn
+// with the selection, so a location clicked on it after the selection is what "Confirm
+// selection" maps to. A tile with a mapping of its own brings that mapping's image.
+TEST_F(tileMapping, anImageChosenBeforeTheTilesStaysChosenForConfirmSelection) {
+    const std::string rom = writeGame("game", false);
+    writeScreens("game", {{screenName(1),
+                           "/",
+                           {sightingLine(true, 20, 1, 2, 3, 16, 32), sightingLine(true, 21, 1, 2, 3, 24, 40),
+                            sightingLine(true, 23, 1, 2, 3, 0, 8)},
+                           {}}});
+    writePack("game", {"<ver>2", "<img>a.png", "<img>b.png", "<tile>23,1,1,2,3,8,8,1,N"},
+              {{"a.png", 256, 256, *wxRED}, {"b.png", 64, 64, *wxBLUE}});
+    loadPackData(rom);
+    chooseImage(0);
+    for (const std::vector<int>& entries : std::vector<std::vector<int>>{{0}, {0, 1}}) {
+        selectEntries(entries);
+        EXPECT_EQ(frame->imageChoice->GetSelection(), 0);
+        EXPECT_FALSE(frame->imagePanelCleared) << "the chosen image is no longer drawn";
+    }
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(0, 0));
+    down.SetEventObject(frame->imagePanel);
+    frame->imagePanel->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(frame->tileXText->GetValue(), "0");
+    press(frame->confirmSelectionButton);
+    ASSERT_EQ(mappingsOf(20).size(), 1u) << "Confirm selection did nothing";
+    EXPECT_EQ(mappingsOf(20)[0].sourceIndex, 0);
+    EXPECT_EQ(placeOf(mappingsOf(20)[0]), wxPoint(0, 0));
+    ASSERT_EQ(mappingsOf(21).size(), 1u);
+    EXPECT_EQ(placeOf(mappingsOf(21)[0]), wxPoint(16, 16));
+
+    selectEntries({2});
+    EXPECT_EQ(frame->imageChoice->GetSelection(), 1) << "tile 23's own image";
+    EXPECT_EQ(frame->tileXText->GetValue(), "8");
+}
+
 // "Confirm selection" places the tiles as they lay on the screen, updates rather than
 // duplicates, and sets or clears the default; "Cancel selection" keeps the defaults
 // naming the same mapping. On CHR RAM the tile data tell mappings apart.
