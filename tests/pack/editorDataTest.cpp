@@ -205,7 +205,7 @@ TEST_F(editorData, skipsMalformedLinesAndNamesThatLeaveTheFolder) {
     const std::string good = "20240101120000X0000000000001";
     writeText(editFile("screen.dat"),
               "../../evil;label\r\n" + good + ";Title screen\r\n" + "20240101120000X0000000000002;a;b\n" +
-                  "20240101120000X0000000000003\n" + "20240101120000X0000000000004;\n" + "\n");
+                  "20240101120000X0000000000003\n" + ";20240101120000X0000000000004\n" + "\n");
     writeText(program + "/evil.dat", "Y, 1, 1, 1, 1, 0, 0\n");
     writeText(editFile("20240101120000X0000000000003.dat"), "Y, 2, 1, 1, 1, 0, 0\n");
     writeText(editFile(good + ".dat"),
@@ -343,7 +343,9 @@ TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
         {"1X1;;", "1X1", ""},
         {"20240101120000X0000000000002;Boss\r", "20240101120000X0000000000002", "Boss\r"},
         {"a b.c;/", "a b.c", "/"},
-        {"x\r;", "", ""},             // one field: skipped
+        {"2X2;", "2X2", ""},           // one ";", as earlier versions wrote an empty label
+        {"x\r;", "x\r", ""},
+        {"onlyAName", "", ""},
         {"title_a;x", "", ""},         // its ".dat" is the first screen's "_a.dat"
         {"screen;x", "", ""},          // its ".dat" is the list
         {"1X1;again", "", ""},         // the files of a listed screen
@@ -359,8 +361,12 @@ TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
         writeText(editFile(c.name + "_a.dat"), text);
     }
     startGame(1);
-    const std::vector<std::string> names = {"title", "1X1", "20240101120000X0000000000002", "a b.c"};
-    const std::vector<std::string> labels = {"Title screen", "", "Boss\r", "/"};
+    std::vector<std::string> names, labels;
+    for (const auto& c : cases)
+        if (!c.name.empty()) {
+            names.push_back(c.name);
+            labels.push_back(c.label);
+        }
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE(pass);
         EXPECT_EQ(v->screenNames, names);
@@ -376,7 +382,7 @@ TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
         startGame(1);
     }
     EXPECT_EQ(readText(editFile("screen.dat")),
-              "title;Title screen\n1X1;;\n20240101120000X0000000000002;Boss\r\r\na b.c;/\n");
+              "title;Title screen\n1X1;;\n20240101120000X0000000000002;Boss\r\r\na b.c;/\n2X2;;\nx\r;;\n");
 }
 
 // The local time as screen names give it, some seconds from now.
