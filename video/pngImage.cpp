@@ -156,8 +156,8 @@ chunkUse useOf(const png_byte* type, uint32_t length) {
 // inflates nothing past the last row. False when the file ends first or a chunk is bad.
 bool feedChunks(png_structp png, png_infop info, std::FILE* file, decoding& d) {
     std::vector<png_byte>& piece = d.piece;
-    // Passes length bytes of the file to libpng, or only through the CRC.
-    auto pass = [&](uint64_t length, bool toLibpng, uLong& crc) {
+    // Hands length bytes of the file to libpng, or only through the CRC.
+    auto forward = [&](uint64_t length, bool toLibpng, uLong& crc) {
         while (length > 0) {
             const size_t part = size_t(std::min<uint64_t>(length, piece.size()));
             if (std::fread(piece.data(), 1, part, file) != part) return false;
@@ -170,7 +170,7 @@ bool feedChunks(png_structp png, png_infop info, std::FILE* file, decoding& d) {
         return true;
     };
     uLong unused = 0;
-    if (!pass(8, true, unused)) return false;
+    if (!forward(8, true, unused)) return false;
     while (d.rowsLeft > 0) {
         png_byte head[8];
         if (std::fread(head, 1, sizeof head, file) != sizeof head) return false;
@@ -180,12 +180,12 @@ bool feedChunks(png_structp png, png_infop info, std::FILE* file, decoding& d) {
         if (use == chunkUse::refuse) return false;
         if (use != chunkUse::skip) {
             png_process_data(png, info, head, sizeof head);
-            if (!pass(uint64_t(length) + 4, true, unused)) return false;
+            if (!forward(uint64_t(length) + 4, true, unused)) return false;
             continue;
         }
         uLong crc = crc32(0, head + 4, 4);
         png_byte stored[4];
-        if (!pass(length, false, crc) || std::fread(stored, 1, 4, file) != 4 || bigEndian(stored) != crc)
+        if (!forward(length, false, crc) || std::fread(stored, 1, 4, file) != 4 || bigEndian(stored) != crc)
             return false;
     }
     return true;
@@ -206,8 +206,6 @@ bool decodeRows(std::FILE* file, decoding& d) {
     png_set_progressive_read_fn(png, &d, onInfo, onRow, nullptr);
     png_set_user_limits(png, maxImageSide, maxImageSide);
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
-    // Only the pixels matter: every ancillary chunk but tRNS is skipped, CRC still checked.
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     const bool whole = feedChunks(png, info, file, d);
     png_destroy_read_struct(&png, &info, nullptr);
     return whole;

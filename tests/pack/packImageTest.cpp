@@ -305,6 +305,37 @@ TEST_F(packImages, readsNoFurtherThanTheChunkThatCompletesTheRows) {
     }
 }
 
+// Chunks the pixels do not need are checked and skipped, however long; a damaged one,
+// a chunk name that is no name, or a critical chunk no decoder knows ends the image.
+TEST_F(packImages, checksAndSkipsTheChunksThePixelsDoNotNeed) {
+    const std::vector<uint8_t> png = pngWriter::encode(3, 2, pngWriter::rgb, std::vector<uint8_t>(18, 7));
+    const auto withChunk = [&png](const char* type, size_t length, bool crcFits) {
+        std::vector<uint8_t> chunk;
+        pngWriter::putChunk(chunk, type, std::vector<uint8_t>(length, 'x'));
+        if (!crcFits) chunk.back() ^= 1;
+        std::vector<uint8_t> file = png;
+        file.insert(file.begin() + static_cast<long>(chunkAt(png, "IDAT")), chunk.begin(), chunk.end());
+        return file;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t width;
+    } cases[] = {
+        {"text.png", withChunk("tEXt", 3u << 20, true), 3},
+        {"damaged-text.png", withChunk("tEXt", 100, false), 0},
+        {"no-name.png", withChunk("tE1t", 100, true), 0},
+        {"unknown-critical.png", withChunk("ABCD", 4, true), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePng(packFile(c.name), c.bytes);
+        v->addPackImage(c.name);
+        EXPECT_EQ(v->packImages.back().width, c.width);
+        EXPECT_EQ(v->packPixels.back().size(), size_t(c.width) * 2);
+    }
+}
+
 // Adam7 images come pass by pass and are put together as the plain image of the same
 // pixels, at every size that leaves passes empty.
 TEST_F(packImages, interlacedImagesDecodeAsTheirPlainTwins) {
