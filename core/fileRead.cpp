@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstring>
 
 readFile openRegularFile(const std::string& path) {
     // Without O_NONBLOCK, opening a pipe would wait for a writer before the check.
@@ -39,21 +39,57 @@ bool readRegularFile(const std::string& path, size_t maxSize, std::vector<uint8_
 
 bool forEachLine(const std::string& path, const std::function<void(const std::string&)>& visit) {
     readFile file = openRegularFile(path);
-    if (!file) return false;
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    ssize_t length;
+    if (!file || fileSize(file.get()) > maxTextFile) return false;
+    std::vector<char> buffer(64u << 10);
     std::string line;
-    while ((length = getline(&buffer, &capacity, file.get())) > 0) {
-        size_t end = static_cast<size_t>(length);
-        if (buffer[end - 1] == '\n') {
-            --end;
-            if (end > 0 && buffer[end - 1] == '\r') --end;
+    // Past maxTextLine a line is only looked through for its end; a carriage return
+    // before "\n" may take it one byte over.
+    bool overlong = false;
+    bool first = true;
+    auto take = [&](const char* from, size_t length) {
+        if (overlong) return;
+        if (line.size() + length > maxTextLine + 1) {
+            overlong = true;
+            line.clear();
+            return;
         }
-        line.assign(buffer, end);
-        visit(line);
+        line.append(from, length);
+    };
+    auto finish = [&] {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!overlong && line.size() <= maxTextLine) visit(line);
+        line.clear();
+        overlong = false;
+    };
+    // The size is checked again while reading (a file may grow, or say it is empty):
+    // what lies past the limit is not read, the line it cuts not visited.
+    uint64_t total = 0;
+    size_t read;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+        total += read;
+        if (total > maxTextFile) {
+            overlong = true;
+            break;
+        }
+        const char* at = buffer.data();
+        const char* end = at + read;
+        if (first) {
+            first = false;
+            if (read >= 3 && std::memcmp(at, "\xEF\xBB\xBF", 3) == 0) at += 3;
+        }
+        while (at < end) {
+            const char* feed = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+            if (!feed) {
+                take(at, size_t(end - at));
+                break;
+            }
+            take(at, size_t(feed - at));
+            finish();
+            at = feed + 1;
+        }
     }
-    std::free(buffer);
+    // The last line, without "\n": a carriage return at its end is its own.
+    if (!overlong && !line.empty() && line.size() <= maxTextLine) visit(line);
     return true;
 }
 

@@ -24,9 +24,18 @@ uint64_t fileSize(std::FILE* file);
 // The whole of a regular file of at most maxSize bytes; false, bytes empty, otherwise.
 bool readRegularFile(const std::string& path, size_t maxSize, std::vector<uint8_t>& bytes);
 
-// Calls visit with each line of a regular text file in order, without its line end: the
-// "\n" and a carriage return right before it. A last line without "\n" counts when it
-// is not empty. False when the file is not read.
+// The longest line a text file has: no real line comes near it (a path, a CHR-RAM
+// tile's fields), so a longer one is junk.
+constexpr size_t maxTextLine = 64u << 10;
+// The largest text file read: far more than any pack or editor file holds.
+constexpr uint64_t maxTextFile = 256u << 20;
+
+// Calls visit with each line of a regular text file of at most maxTextFile bytes in
+// order, without its line end: the "\n" and a carriage return right before it. A last
+// line without "\n" counts when it is not empty. A UTF-8 byte-order mark at the start,
+// which Windows editors write, is no part of the first line; a line longer than
+// maxTextLine is skipped as malformed, and never held whole. False when the file is
+// not read.
 bool forEachLine(const std::string& path, const std::function<void(const std::string&)>& visit);
 // What to write after a line so that forEachLine reads it back as it is: "\n", or
 // "\r\n" when the line itself ends in a carriage return, which would otherwise be taken

@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "base/platform.h"
-#include "base/strings.h"
 #include "core/cartridge.h"
 #include "core/fileRead.h"
 #include "core/fileWrite.h"
@@ -82,15 +81,16 @@ void video::loadEditorData() {
                              (std::filesystem::exists(game, ec) && !std::filesystem::is_directory(game, ec));
     if (editorRecordingStopped) return;
     const bool listed = forEachLine(editFolder + "screen.dat", [&](const std::string& line) {
-        const std::vector<std::string> fields = splitString(line, ';');
+        std::string name, label;
         // The first of two screens that would share a file keeps it.
-        if (fields.size() != 2 || !isScreenName(fields[0]) || screenFilesTaken(fields[0], screenNames)) return;
+        if (!parseScreenListLine(line, name, label) || !isScreenName(name) || screenFilesTaken(name, screenNames))
+            return;
         const int32_t screen = static_cast<int32_t>(screenNames.size());
-        screenNames.push_back(fields[0]);
-        screenLabels.push_back(fields[1]);
-        loadSightings(editFolder + fields[0] + ".dat", screen, editorChrRam, editorTileIdCount, firstSightings,
+        screenNames.push_back(name);
+        screenLabels.push_back(label);
+        loadSightings(editFolder + name + ".dat", screen, editorChrRam, editorTileIdCount, firstSightings,
                       firstSightingIndex.get());
-        loadSightings(editFolder + fields[0] + "_a.dat", screen, editorChrRam, editorTileIdCount, allSightings,
+        loadSightings(editFolder + name + "_a.dat", screen, editorChrRam, editorTileIdCount, allSightings,
                       allSightingIndex.get());
     });
     if (listed && packEditorRefresh) packEditorRefresh();

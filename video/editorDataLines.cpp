@@ -51,6 +51,15 @@ std::string screenListLine(const std::string& name, const std::string& label) {
     return line + lineEndFor(line);
 }
 
+bool parseScreenListLine(const std::string& line, std::string& name, std::string& label) {
+    std::vector<std::string> fields = splitString(line, ';');
+    if (fields.size() == 1 && line.size() == fields[0].size() + 1) fields.emplace_back();
+    if (fields.size() != 2) return false;
+    name = fields[0];
+    label = fields[1];
+    return true;
+}
+
 bool screenFilesTaken(const std::string& name, const std::vector<std::string>& names) {
     const std::string all = "_a";
     const bool endsInAll = name.size() > all.size() && name.compare(name.size() - all.size(), all.size(), all) == 0;

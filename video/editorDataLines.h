@@ -19,9 +19,14 @@ bool parseSightingLine(const std::string& line, bool chrRam, int32_t tileIdCount
 bool isScreenName(const std::string& name);
 
 // The line of "screen.dat" for a screen, its line end included, which reads back as
-// the same name and label: an empty label is followed by a second ";", without which
-// the line would have one field only.
+// the same name and label: an empty label is followed by a second ";", as the spare
+// empty field of a split.
 std::string screenListLine(const std::string& name, const std::string& label);
+
+// The name and label of a "screen.dat" line: two fields split at ";" (a trailing empty
+// field dropped), or a name and one ";", which earlier versions wrote for an empty
+// label. False for any other line (only a name, a second ";" within).
+bool parseScreenListLine(const std::string& line, std::string& name, std::string& label);
 
 // Whether a screen of this name would share a file with a listed screen or with the
 // list: the same name, one name the other's followed by "_a" (the one's "_a.dat" is the

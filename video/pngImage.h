@@ -6,8 +6,10 @@
 // Pack images are PNG files, whatever their names say. They are read through libpng
 // with its warnings silenced and every damaged chunk fatal, so a broken file fails at
 // the first bad chunk instead of being repaired or warned about without end; width
-// and height come from the header, and an image over the limits is refused before
-// anything is decoded.
+// and height come from the header, and an image over the limits, or in a file too
+// small to hold its rows, is refused before anything is decoded. Reading stops after
+// the chunk that completes the rows, and the pixels grow as the rows arrive: the work
+// is bounded by what the file holds, not by what its header or its data claim.
 
 // The longest side of an image: w x h stays far inside 32 bits.
 constexpr int32_t maxImageSide = 16384;

@@ -21,7 +21,8 @@ std::string fuzzSettings(const uint8_t* data, size_t size);
 std::string fuzzGraphicsPack(const uint8_t* data, size_t size);
 // Byte 0 bits 0-1 the scale, bit 2 whether the image's chunks get their right CRCs;
 // bytes 1-4 where the mapping's square goes; the rest one pack image: each row of its
-// tile through the tile cache's lookup, then a save and a load.
+// tile through the tile cache's lookup, then a save and a load, then the editor's copy
+// of the image through its PNG writer, decoded again.
 std::string fuzzPackImage(const uint8_t* data, size_t size);
 // Bytes as "audio.txt": loaded, saved, loaded and saved again, then each rule's writes
 // through the rule engine with a mixer of its own.

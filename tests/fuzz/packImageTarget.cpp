@@ -1,12 +1,15 @@
+#include <wx/image.h>
 #include <zlib.h>
 
 #include <string>
 #include <vector>
 
+#include "gui/packEditorFiles.h"
 #include "tests/fuzz/fuzzFiles.h"
 #include "tests/fuzz/fuzzTargets.h"
 #include "tests/fuzz/packGame.h"
 #include "tests/pack/pngWriter.h"
+#include "video/pngImage.h"
 
 namespace {
 
@@ -71,6 +74,20 @@ std::string lookUpRows(video& v) {
     return "";
 }
 
+// The editor reads the image as the pack does and writes it with its own PNG writer,
+// as when it copies an image into the pack: decoded again, the same pixels and alpha.
+std::string editorCopy(const std::string& path, const std::vector<uint32_t>& pixels) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const wxImage image = readImageQuietly(path);
+    if (!image.IsOk()) return "the editor cannot read the image the pack decoded";
+    const std::string copy = fuzzScratchFile("copy.png");
+    if (!writeImageFile(image, copy)) return "the editor's PNG writer wrote nothing";
+    decodedImage decoded;
+    if (!decodePng(copy, video::maxPackPixels, decoded)) return "the editor's copy does not decode";
+    if (decoded.words != pixels) return "the editor's copy decodes to other pixels";
+    return "";
+}
+
 }  // namespace
 
 std::string fuzzPackImage(const uint8_t* data, size_t size) {
@@ -110,7 +127,7 @@ std::string fuzzPackImage(const uint8_t* data, size_t size) {
         return "the mapping read back differs from the one saved";
     if (!v.savePack() || readFuzzFile(game.packFolder() + "/hires.txt") != written)
         return "a second save wrote other bytes";
-    return "";
+    return image.width > 0 ? editorCopy(game.packFolder() + "/a.png", pixels) : "";
 }
 
 std::vector<std::vector<uint8_t>> packImageSeeds() {

@@ -1,4 +1,8 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -7,7 +11,6 @@
 #include "tests/fuzz/fuzzTargets.h"
 #include "tests/fuzz/packGame.h"
 #include "tests/pack/pngWriter.h"
-#include "video/graphicsPackLines.h"
 
 namespace {
 
@@ -32,29 +35,63 @@ std::string brokenInvariant(const video& v) {
 }
 
 // The model as a save would have to keep it: images with their pixels, each tile id's
-// mappings in order with its default, the scale and the palette. Brightness goes
-// through the file as six significant digits.
-std::string modelText(const video& v) {
-    std::string text = "scale " + std::to_string(v.packScale) + "\n";
+// mappings in order with its default, the scale and the palette.
+struct packModel {
+    int scale = 0;
+    std::vector<packImage> images;
+    std::vector<std::vector<uint32_t>> pixels;
+    std::vector<tileGroup> groups;  // in tile-id order
+    std::vector<uint32_t> palette;
+};
+
+packModel modelOf(const video& v) {
+    packModel model;
+    model.scale = v.packScale;
     for (size_t i = 0; i < v.packImages.size(); ++i) {
-        const packImage& image = v.packImages[i];
-        text += "image " + image.fileName + " " + std::to_string(image.width) + "x" + std::to_string(image.height);
-        for (size_t p = 0; p < v.packPixels[i].size(); ++p) text += " " + std::to_string(v.packPixels[i][p]);
-        text += "\n";
+        model.images.push_back(v.packImages[i]);
+        model.pixels.push_back(v.packPixels[i]);
     }
-    for (int32_t t = 0; t < v.packTileIdCount; ++t) {
-        if (v.packGroupIndex[t] == -1) continue;
-        const tileGroup& group = v.packGroups[size_t(v.packGroupIndex[t])];
-        text += "tile " + std::to_string(t) + " default " + std::to_string(group.defaultIndex) + "\n";
-        for (const tileMapping& m : group.mappings) {
-            text += " " + std::to_string(m.sourceIndex) + " " + std::to_string(m.paletteKey) + " " +
-                    std::to_string(m.x) + " " + std::to_string(m.y) + " " + formatPackNumber(m.brightness);
-            for (uint8_t byte : m.tileData) text += " " + std::to_string(byte);
-            text += "\n";
+    for (int32_t t = 0; t < v.packTileIdCount; ++t)
+        if (v.packGroupIndex[t] != -1) model.groups.push_back(v.packGroups[size_t(v.packGroupIndex[t])]);
+    model.palette.assign(std::begin(v.palette), std::end(v.palette));
+    return model;
+}
+
+// A brightness as the file holds it, six significant digits: printed and read back by
+// the C library, not by the pack's own formatter and parser, which a test of them
+// cannot lean on.
+float asWritten(float brightness) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", double(brightness));
+    return std::strtof(text, nullptr);
+}
+
+// What differs between the model saved and the model read back, or an empty text.
+std::string difference(const packModel& saved, const packModel& read) {
+    if (read.scale != saved.scale) return "the scale";
+    if (read.images.size() != saved.images.size()) return "the number of images";
+    for (size_t i = 0; i < saved.images.size(); ++i)
+        if (read.images[i].fileName != saved.images[i].fileName || read.images[i].width != saved.images[i].width ||
+            read.images[i].height != saved.images[i].height || read.pixels[i] != saved.pixels[i])
+            return "image " + std::to_string(i);
+    if (read.groups.size() != saved.groups.size()) return "the number of mapped tiles";
+    for (size_t g = 0; g < saved.groups.size(); ++g) {
+        const tileGroup &a = saved.groups[g], &b = read.groups[g];
+        const std::string tile = "tile " + std::to_string(a.tileId);
+        if (b.tileId != a.tileId || b.defaultIndex != a.defaultIndex || b.mappings.size() != a.mappings.size())
+            return tile;
+        for (size_t i = 0; i < a.mappings.size(); ++i) {
+            const tileMapping &x = a.mappings[i], &y = b.mappings[i];
+            if (y.sourceIndex != x.sourceIndex || y.paletteKey != x.paletteKey || y.x != x.x || y.y != x.y ||
+                std::memcmp(y.tileData, x.tileData, sizeof x.tileData) != 0)
+                return tile + ", mapping " + std::to_string(i);
+            if (y.brightness != asWritten(x.brightness))
+                return tile + ", mapping " + std::to_string(i) + ": brightness " + std::to_string(y.brightness) +
+                       " for " + std::to_string(x.brightness);
         }
     }
-    for (uint32_t colour : v.palette) text += std::to_string(colour) + " ";
-    return text;
+    if (read.palette != saved.palette) return "the palette";
+    return "";
 }
 
 std::string savedFiles(const std::string& folder) {
@@ -81,7 +118,7 @@ std::string loadSaveLoad(packGame& game) {
     std::string problem = brokenInvariant(v);
     if (!problem.empty()) return problem;
     if (namesASavedFile(v, game.packFolder())) return "";
-    const std::string first = modelText(v);
+    const packModel first = modelOf(v);
     const packSaveResult saved = v.savePack();
     if (!saved) return "the pack was not saved: " + saved.problem;
     const std::string firstFiles = savedFiles(game.packFolder());
@@ -89,7 +126,8 @@ std::string loadSaveLoad(packGame& game) {
     v.loadPack();
     problem = brokenInvariant(v);
     if (!problem.empty()) return "after a save: " + problem;
-    if (modelText(v) != first) return "the pack read back differs from the pack saved";
+    const std::string differs = difference(first, modelOf(v));
+    if (!differs.empty()) return "the pack read back differs from the pack saved: " + differs;
     if (!v.savePack()) return "the pack read back was not saved";
     if (savedFiles(game.packFolder()) != firstFiles) return "a second save wrote other bytes";
     return "";
@@ -115,7 +153,9 @@ std::vector<std::vector<uint8_t>> graphicsPackSeeds() {
     const std::vector<fuzzFile> plain = {
         {"hires.txt",
          "<ver>2\n<scale>2\n<img>a.png\n<img>b.png\n<img>a.png\n<tile>37,0,22,39,15,0,0,1,Y\n"
-         "<tile>37,1,22,39,16,8,0,0.75,N\n<tile>3,2,1,2,3,16,0,1,N\n<tile>11,7,1,2,3,0,0,1,N\n"},
+         "<tile>37,1,22,39,16,8,0,0.75,N\n<tile>3,2,1,2,3,16,0,1,N\n<tile>11,7,1,2,3,0,0,1,N\n"
+         // Brightness of six significant digits and more, which a save rounds to six.
+         "<tile>3,0,4,5,6,0,8,0.707107,Y\n<tile>12,1,1,2,3,8,8,0.3333333,N\n<tile>12,0,1,2,4,8,8,1.23456789e-3,N\n"},
         {"a.png", rgba},
         {"b.png", paletted},
         {"palette.dat", palette},

@@ -205,7 +205,7 @@ TEST_F(editorData, skipsMalformedLinesAndNamesThatLeaveTheFolder) {
     const std::string good = "20240101120000X0000000000001";
     writeText(editFile("screen.dat"),
               "../../evil;label\r\n" + good + ";Title screen\r\n" + "20240101120000X0000000000002;a;b\n" +
-                  "20240101120000X0000000000003\n" + "20240101120000X0000000000004;\n" + "\n");
+                  "20240101120000X0000000000003\n" + ";20240101120000X0000000000004\n" + "\n");
     writeText(program + "/evil.dat", "Y, 1, 1, 1, 1, 0, 0\n");
     writeText(editFile("20240101120000X0000000000003.dat"), "Y, 2, 1, 1, 1, 0, 0\n");
     writeText(editFile(good + ".dat"),
@@ -343,7 +343,9 @@ TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
         {"1X1;;", "1X1", ""},
         {"20240101120000X0000000000002;Boss\r", "20240101120000X0000000000002", "Boss\r"},
         {"a b.c;/", "a b.c", "/"},
-        {"x\r;", "", ""},             // one field: skipped
+        {"2X2;", "2X2", ""},           // one ";", as earlier versions wrote an empty label
+        {"x\r;", "x\r", ""},
+        {"onlyAName", "", ""},
         {"title_a;x", "", ""},         // its ".dat" is the first screen's "_a.dat"
         {"screen;x", "", ""},          // its ".dat" is the list
         {"1X1;again", "", ""},         // the files of a listed screen
@@ -359,8 +361,12 @@ TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
         writeText(editFile(c.name + "_a.dat"), text);
     }
     startGame(1);
-    const std::vector<std::string> names = {"title", "1X1", "20240101120000X0000000000002", "a b.c"};
-    const std::vector<std::string> labels = {"Title screen", "", "Boss\r", "/"};
+    std::vector<std::string> names, labels;
+    for (const auto& c : cases)
+        if (!c.name.empty()) {
+            names.push_back(c.name);
+            labels.push_back(c.label);
+        }
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE(pass);
         EXPECT_EQ(v->screenNames, names);
@@ -376,7 +382,59 @@ TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
         startGame(1);
     }
     EXPECT_EQ(readText(editFile("screen.dat")),
-              "title;Title screen\n1X1;;\n20240101120000X0000000000002;Boss\r\r\na b.c;/\n");
+              "title;Title screen\n1X1;;\n20240101120000X0000000000002;Boss\r\r\na b.c;/\n2X2;;\nx\r;;\n");
+}
+
+// A byte-order mark before "screen.dat" or a data file is no part of the first screen's
+// name or of the first tile's field: the screen's files are found, and the list is
+// written back without it.
+TEST_F(editorData, aByteOrderMarkIsNoPartOfTheFirstLine) {
+    fs::create_directories(program + "/edit/game");
+    const std::string bom = "\xEF\xBB\xBF";
+    writeText(editFile("screen.dat"), bom + "title;Title\r\nboss;/\r\n");
+    writeText(editFile("title.dat"), bom + "Y, 1, 1, 2, 3, 8, 16\r\n");
+    writeText(editFile("title_a.dat"), bom + "Y, 1, 1, 2, 3, 8, 16\r\nN, 2, 1, 2, 3, 0, 0\r\n");
+    writeText(editFile("boss.dat"), "N, 2, 1, 2, 3, 0, 0\n");
+    startGame(1);
+    ASSERT_EQ(v->screenNames, (std::vector<std::string>{"title", "boss"}));
+    ASSERT_NE(v->firstSightingIndex[1], -1);
+    const tileGroup& title = v->firstSightings[size_t(v->firstSightingIndex[1])];
+    ASSERT_EQ(title.mappings.size(), 1u);
+    EXPECT_EQ(title.mappings[0].sourceIndex, 0);
+    EXPECT_EQ(title.mappings[0].isBackground, 1);
+    EXPECT_EQ(title.defaultIndex, 0);
+    ASSERT_NE(v->allSightingIndex[1], -1);
+    EXPECT_EQ(v->allSightings[size_t(v->allSightingIndex[1])].mappings.size(), 1u);
+    v->rewriteScreenData();
+    EXPECT_EQ(readText(editFile("screen.dat")), "title;Title\nboss;/\n");
+    EXPECT_EQ(readText(editFile("title.dat")), "Y, 1, 1, 2, 3, 8, 16\n");
+}
+
+// A screen listed as "name;", as earlier versions wrote an empty label, stays listed
+// with its files through recordings and an Optimize, which writes it with "name;;".
+TEST_F(editorData, aScreenWithOneSeparatorSurvivesRecordingsAndOptimize) {
+    fs::create_directories(program + "/edit/game");
+    writeText(editFile("screen.dat"), "1X1;\n");
+    writeText(editFile("1X1.dat"), "Y, 40, 1, 2, 3, 0, 0\n");
+    writeText(editFile("1X1_a.dat"), "Y, 40, 1, 2, 3, 0, 0\n");
+    startGame(1);
+    ASSERT_EQ(v->screenNames, std::vector<std::string>{"1X1"});
+    EXPECT_EQ(v->screenLabels, std::vector<std::string>{""});
+    // The second recording shows the first's tile too, so Optimize removes the first.
+    recordFrame(30, {tile(1, 3, 7, 8, 8)}, {tile(1, 3, 7, 8, 8)});
+    recordFrame(31, {tile(1, 4, 7, 8, 8)}, {tile(1, 4, 7, 8, 8), tile(1, 3, 7, 16, 8)});
+    ASSERT_EQ(v->screenNames.size(), 3u);
+    EXPECT_EQ(readText(editFile("screen.dat")),
+              "1X1;;\n" + v->screenNames[1] + ";/\n" + v->screenNames[2] + ";/\n");
+    const std::string kept = v->screenNames[2];
+    v->removeRedundantScreens();
+    v->rewriteScreenData();
+    startGame(1);
+    EXPECT_EQ(v->screenNames, (std::vector<std::string>{"1X1", kept}));
+    EXPECT_EQ(v->screenLabels, (std::vector<std::string>{"", "/"}));
+    ASSERT_NE(v->firstSightingIndex[40], -1);
+    EXPECT_EQ(v->firstSightings[size_t(v->firstSightingIndex[40])].mappings[0].sourceIndex, 0);
+    EXPECT_EQ(readText(editFile("screen.dat")), "1X1;;\n" + kept + ";/\n");
 }
 
 // The local time as screen names give it, some seconds from now.

@@ -173,6 +173,28 @@ TEST_F(graphicsPack, readsVersionsScaleDefaultsAndLateImagesWithEitherLineEnd) {
     }
 }
 
+// Windows editors begin a file with a byte-order mark: the version line under it is
+// still seen, so brightness, defaults and the palette file are kept, and a save
+// writes the same file without it.
+TEST_F(graphicsPack, aByteOrderMarkHidesNoLine) {
+    ASSERT_TRUE(loadGame(1, 1));
+    const std::string text = "<ver>2\n<scale>4\n<img>a.png\n<tile>5,0,15,22,48,8,16,0.5,Y\n<tile>5,0,15,22,49,8,16,1,N\n";
+    writeText(packFile("hires.txt"), "\xEF\xBB\xBF" + text);
+    const std::vector<uint8_t> colours(192, 0x40);
+    writeFileBytes(packFile("palette.dat"), colours);
+    v->loadPack();
+    EXPECT_EQ(v->packScale, 4);
+    ASSERT_NE(v->packGroupIndex[5], -1);
+    const tileGroup& group = v->packGroups[size_t(v->packGroupIndex[5])];
+    EXPECT_EQ(group.defaultIndex, 0);
+    ASSERT_EQ(group.mappings.size(), 2u);
+    EXPECT_EQ(group.mappings[0].brightness, 0.5f);
+    EXPECT_EQ(v->palette[0], 0x404040FFu);
+    ASSERT_TRUE(v->savePack());
+    EXPECT_EQ(readText(packFile("hires.txt")), text);
+    EXPECT_EQ(readFileBytes(packFile("palette.dat")), colours);
+}
+
 TEST_F(graphicsPack, takesOnlyWholePalettesAndTheScalesAnAtlasHolds) {
     ASSERT_TRUE(loadGame(1, 1));
     std::vector<uint8_t> colours(192);

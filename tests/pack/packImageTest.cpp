@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -33,6 +35,67 @@ std::vector<uint8_t> bitmapOfOnePixel() {
     put32(34, 4);
     bmp[54] = 0xFF;
     return bmp;
+}
+
+// Deflates data into a zlib stream: ended, or flushed to a byte boundary so that more
+// of the stream may follow in another chunk.
+std::vector<uint8_t> deflated(z_stream& z, const std::vector<uint8_t>& data, bool end) {
+    std::vector<uint8_t> out(compressBound(uLong(data.size())) + 64);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, end ? Z_FINISH : Z_SYNC_FLUSH);
+    out.resize(out.size() - z.avail_out);
+    return out;
+}
+
+// An RGBA image of 4x3 pixels whose rows fill the first IDAT chunk; the second chunk
+// carries what the stream holds after them (trailing zeros and its end), with a CRC
+// that fits or not.
+struct rowsThenMore {
+    std::vector<uint8_t> file;
+    std::vector<uint32_t> words;
+};
+
+rowsThenMore rowsThenMoreData(size_t trailingZeros, bool firstCrcFits, bool secondCrcFits) {
+    rowsThenMore made;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < 3; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < 4; ++x) {
+            const uint8_t pixel[4] = {uint8_t(10 * y + x), uint8_t(40 + x), uint8_t(80 + y), uint8_t(255 - x)};
+            raw.insert(raw.end(), pixel, pixel + 4);
+            made.words.push_back(uint32_t(pixel[0]) << 24 | uint32_t(pixel[1]) << 16 | uint32_t(pixel[2]) << 8 |
+                                 pixel[3]);
+        }
+    }
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    const std::vector<uint8_t> first = deflated(z, raw, false);
+    std::vector<uint8_t> second;
+    for (size_t left = trailingZeros; left > 0;) {
+        const size_t part = std::min<size_t>(left, 1u << 20);
+        const std::vector<uint8_t> more = deflated(z, std::vector<uint8_t>(part, 0), false);
+        second.insert(second.end(), more.begin(), more.end());
+        left -= part;
+    }
+    const std::vector<uint8_t> end = deflated(z, {}, true);
+    second.insert(second.end(), end.begin(), end.end());
+    deflateEnd(&z);
+
+    made.file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    pngWriter::putU32(header, 4);
+    pngWriter::putU32(header, 3);
+    header.insert(header.end(), {8, pngWriter::rgba, 0, 0, 0});
+    pngWriter::putChunk(made.file, "IHDR", header);
+    pngWriter::putChunk(made.file, "IDAT", first);
+    if (!firstCrcFits) made.file.back() ^= 1;
+    pngWriter::putChunk(made.file, "IDAT", second);
+    if (!secondCrcFits) made.file.back() ^= 1;
+    pngWriter::putChunk(made.file, "IEND", {});
+    return made;
 }
 
 class packImages : public packFixture {
@@ -215,6 +278,113 @@ TEST_F(packImages, linesNamingOneFileShareItsPixelsWithinThePacksLimit) {
     v->addPackImage("a.png");
     EXPECT_EQ(v->packImages.back().width, 0) << "past the limit";
     EXPECT_EQ(v->packPixelsHeld(), 200u);
+}
+
+// Reading ends with the chunk that completes the rows: what the stream holds after them
+// is never inflated and the chunks after it are never read, while the chunk itself is
+// still checked.
+TEST_F(packImages, readsNoFurtherThanTheChunkThatCompletesTheRows) {
+    const struct {
+        const char* name;
+        size_t trailingZeros;
+        bool firstCrcFits, secondCrcFits;
+        bool decoded;
+    } cases[] = {
+        {"whole.png", 0, true, true, true},
+        {"damaged-after.png", 0, true, false, true},
+        {"zeros-after.png", 64u << 20, true, false, true},
+        {"damaged-rows.png", 0, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rowsThenMore made = rowsThenMoreData(c.trailingZeros, c.firstCrcFits, c.secondCrcFits);
+        writePng(packFile(c.name), made.file);
+        v->addPackImage(c.name);
+        EXPECT_EQ(v->packImages.back().width, c.decoded ? 4 : 0);
+        EXPECT_EQ(v->packPixels.back(), c.decoded ? made.words : std::vector<uint32_t>());
+    }
+}
+
+// Chunks the pixels do not need are checked and skipped, however long; a damaged one,
+// a chunk name that is no name, or a critical chunk no decoder knows ends the image.
+TEST_F(packImages, checksAndSkipsTheChunksThePixelsDoNotNeed) {
+    const std::vector<uint8_t> png = pngWriter::encode(3, 2, pngWriter::rgb, std::vector<uint8_t>(18, 7));
+    const auto withChunk = [&png](const char* type, size_t length, bool crcFits) {
+        std::vector<uint8_t> chunk;
+        pngWriter::putChunk(chunk, type, std::vector<uint8_t>(length, 'x'));
+        if (!crcFits) chunk.back() ^= 1;
+        std::vector<uint8_t> file = png;
+        file.insert(file.begin() + static_cast<long>(chunkAt(png, "IDAT")), chunk.begin(), chunk.end());
+        return file;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t width;
+    } cases[] = {
+        {"text.png", withChunk("tEXt", 3u << 20, true), 3},
+        {"damaged-text.png", withChunk("tEXt", 100, false), 0},
+        {"no-name.png", withChunk("tE1t", 100, true), 0},
+        {"unknown-critical.png", withChunk("ABCD", 4, true), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePng(packFile(c.name), c.bytes);
+        v->addPackImage(c.name);
+        EXPECT_EQ(v->packImages.back().width, c.width);
+        EXPECT_EQ(v->packPixels.back().size(), size_t(c.width) * 2);
+    }
+}
+
+// Adam7 images come pass by pass and are put together as the plain image of the same
+// pixels, at every size that leaves passes empty.
+TEST_F(packImages, interlacedImagesDecodeAsTheirPlainTwins) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {1, 9}, {9, 1}, {8, 8}, {9, 9}, {17, 5}, {5, 17}};
+    for (const auto& [width, height] : sizes) {
+        for (pngWriter::colourType type : {pngWriter::rgba, pngWriter::rgb, pngWriter::paletted}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " type " + std::to_string(type));
+            const size_t bytesPerPixel = type == pngWriter::paletted ? 1 : type == pngWriter::rgb ? 3 : 4;
+            std::vector<uint8_t> samples(size_t(width) * size_t(height) * bytesPerPixel);
+            for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(type == pngWriter::paletted ? i % 3 : i * 7);
+            const std::vector<uint8_t> palette = {10, 20, 30, 40, 50, 60, 70, 80, 90}, alphas = {0, 128};
+            writePng(packFile("plain.png"), pngWriter::encode(width, height, type, samples, palette, alphas));
+            writePng(packFile("adam7.png"), pngWriter::encode(width, height, type, samples, palette, alphas, true));
+            v->addPackImage("plain.png");
+            v->addPackImage("adam7.png");
+            const size_t count = v->packImages.size();
+            ASSERT_EQ(v->packImages[count - 2].width, width);
+            EXPECT_EQ(v->packImages[count - 1].width, width);
+            EXPECT_EQ(v->packImages[count - 1].height, height);
+            EXPECT_EQ(v->packPixels[count - 1], v->packPixels[count - 2]);
+        }
+    }
+}
+
+// No file holds more rows than deflate packs into its bytes, about 1,032 to 1: a header
+// that claims more is refused before anything is made, while the smallest true files
+// still decode.
+TEST_F(packImages, refusesFilesTooSmallForTheRowsTheirHeadersClaim) {
+    const std::vector<uint8_t> smallest = pngWriter::blank(4096, 4096, Z_BEST_COMPRESSION);
+    std::vector<uint8_t> claims = smallest;
+    claims[24] = 8;  // eight bits of grey: rows of 4,097 bytes, in 2 kB that hold rows of 513
+    // The header's CRC, as a tool that writes such a file sets it.
+    const uLong crc = crc32(0, claims.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) claims[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t width;
+    } cases[] = {
+        {"smallest.png", smallest, 4096},
+        {"claims.png", claims, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePng(packFile(c.name), c.bytes);
+        v->addPackImage(c.name);
+        EXPECT_EQ(v->packImages.back().width, c.width);
+        EXPECT_EQ(v->packPixels.back().size(), size_t(c.width) * size_t(c.width));
+    }
 }
 
 // A named pipe in place of an image is not opened for reading: it would wait for a writer.

@@ -22,17 +22,37 @@ inline void putChunk(std::vector<uint8_t>& out, const char* type, const std::vec
     putU32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
+// The filtered rows of an image (filter 0), each pass's own when Adam7-interlaced.
+inline std::vector<uint8_t> rawRows(int width, int height, size_t bytesPerPixel, const std::vector<uint8_t>& samples,
+                                    bool interlaced) {
+    struct pass {
+        int x, y, dx, dy;
+    };
+    const std::vector<pass> passes = interlaced ? std::vector<pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                                                    {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                                                    {0, 1, 1, 2}}
+                                                : std::vector<pass>{{0, 0, 1, 1}};
+    std::vector<uint8_t> raw;
+    for (const pass& p : passes) {
+        if (p.x >= width) continue;  // a pass without columns has no rows either
+        for (int y = p.y; y < height; y += p.dy) {
+            raw.push_back(0);
+            for (int x = p.x; x < width; x += p.dx) {
+                auto pixel = samples.begin() + static_cast<long>((size_t(y) * size_t(width) + size_t(x)) * bytesPerPixel);
+                raw.insert(raw.end(), pixel, pixel + static_cast<long>(bytesPerPixel));
+            }
+        }
+    }
+    return raw;
+}
+
 // samples: width x height pixels of 1 (paletted), 3 (RGB) or 4 (RGBA) bytes, top row first.
 // palette: RGB triples; alphas: the tRNS entries of a paletted image.
 inline std::vector<uint8_t> encode(int width, int height, colourType type, const std::vector<uint8_t>& samples,
-                                   const std::vector<uint8_t>& palette = {}, const std::vector<uint8_t>& alphas = {}) {
+                                   const std::vector<uint8_t>& palette = {}, const std::vector<uint8_t>& alphas = {},
+                                   bool interlaced = false) {
     const size_t bytesPerPixel = type == paletted ? 1 : type == rgb ? 3 : 4;
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // no filter
-        auto row = samples.begin() + static_cast<long>(size_t(y) * size_t(width) * bytesPerPixel);
-        raw.insert(raw.end(), row, row + static_cast<long>(size_t(width) * bytesPerPixel));
-    }
+    const std::vector<uint8_t> raw = rawRows(width, height, bytesPerPixel, samples, interlaced);
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
     compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
@@ -42,7 +62,7 @@ inline std::vector<uint8_t> encode(int width, int height, colourType type, const
     std::vector<uint8_t> header;
     putU32(header, static_cast<uint32_t>(width));
     putU32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, type, 0, 0, 0});
+    header.insert(header.end(), {8, type, 0, 0, uint8_t(interlaced ? 1 : 0)});
     putChunk(out, "IHDR", header);
     if (type == paletted) putChunk(out, "PLTE", palette);
     if (!alphas.empty()) putChunk(out, "tRNS", alphas);
@@ -52,11 +72,12 @@ inline std::vector<uint8_t> encode(int width, int height, colourType type, const
 }
 
 // A black image of one bit per pixel, compressed row by row: a file of any size up to
-// the format's limits in a few kilobytes per thousand rows, never held decoded.
-inline std::vector<uint8_t> blank(uint32_t width, uint32_t height) {
+// the format's limits in a few kilobytes per thousand rows, never held decoded. At
+// the best compression it comes near deflate's limit, about 1,030 to 1.
+inline std::vector<uint8_t> blank(uint32_t width, uint32_t height, int level = Z_BEST_SPEED) {
     const std::vector<uint8_t> row(1 + (width + 7) / 8, 0);
     z_stream z{};
-    deflateInit(&z, Z_BEST_SPEED);
+    deflateInit(&z, level);
     std::vector<uint8_t> packed;
     uint8_t out[65536];
     for (uint32_t y = 0; y <= height; ++y) {
