@@ -70,6 +70,9 @@ TEST_P(apuThreads, hookAndEmulationShareTheApuSafely) {
     EXPECT_LE(unit->ringCount(), static_cast<uint32_t>(apuRingSize));
 }
 
-INSTANTIATE_TEST_SUITE_P(hooks, apuThreads, ::testing::Values(playAsStored, playForDevice));
+INSTANTIATE_TEST_SUITE_P(hooks, apuThreads, ::testing::Values(playAsStored, playForDevice),
+                         [](const ::testing::TestParamInfo<apuThreads::ParamType>& hook) {
+                             return hook.param == playAsStored ? "asStored" : "forADevice";
+                         });
 
 }  // namespace
