@@ -101,7 +101,8 @@ struct apuRecord {
 // The sound device's store of DMC samples, some way behind the emulation. The
 // emulation stores a frame's samples at a time and the device takes a buffer's at a
 // time, so the hook moves what the ring holds in here and plays it at the pace it came
-// in: the cushion between the two never runs dry, and no sample is dropped or held.
+// in: while the game runs the cushion between the two never runs dry, and every sample
+// is played once, in order.
 struct dmcCushion {
     static constexpr uint32_t size = 8192;  // a power of two: the indexes run freely
     // The fill it starts from: three device buffers, 70 ms, so that a buffer's read
@@ -119,7 +120,7 @@ struct dmcCushion {
 struct apuOutput {
     double cyclesPerSample = cpuClockRate / outputSampleRate;
     double synthPhase[4] = {};  // pulse 1, pulse 2, triangle, noise
-    uint8_t heldDmcSample = 0;  // played again while the ring is empty
+    uint8_t heldDmcSample = 0;  // played again while the ring or the cushion is empty
     // The output stage's high-pass: the mix's slow level, which is taken off so the
     // sound is centred on silence, and how far it follows the mix in one frame.
     double mixLevel = 0;

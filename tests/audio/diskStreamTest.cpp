@@ -228,11 +228,19 @@ void tapMixer(void*, Uint8*, int len) {
 
 class pacedVideo : public sessionVideo {
 public:
-    void beginSession() override { deadline = device.seconds(); }
+    // How late the latest frame was presented, in seconds: a busy machine may hold the
+    // game back for longer than the cushion lasts.
+    double largestLateness = 0;
+
+    void beginSession() override {
+        deadline = device.seconds();
+        largestLateness = 0;
+    }
     void drawFrame() override {
         const double now = device.seconds();
         notDue = now < deadline;
         if (notDue) return;
+        largestLateness = std::max(largestLateness, now - deadline);
         deadline += 1 / 60.0988;
         if (now - deadline > 4 / 60.0988) deadline = now;
     }
@@ -380,7 +388,15 @@ TEST_F(sessionStream, theDmcPlaysAsTheHeadlessRunWritesIt) {
     const double headlessFundamental = amplitudeAt(headless, second / 2, second, headlessPitch);
     const int headlessSwing = peakToPeak(headless, second / 2, second);
 
-    const std::vector<uint16_t> s = playSession("dmc.raw", {{3500, userAction::endByFrameCount}});
+    // The cushion holds 70 ms, from which the device takes a buffer at a time; a game
+    // held back for longer, by a machine too busy to run it, is played again.
+    const double allowedLateness = 0.03;
+    std::vector<uint16_t> s;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        s = playSession("dmc.raw", {{3500, userAction::endByFrameCount}});
+        if (video.largestLateness < allowedLateness) break;
+    }
+    ASSERT_LT(video.largestLateness, allowedLateness) << "the machine held the game back in every run";
     const size_t start = soundStart(s, 1000);
     ASSERT_GT(s.size(), start + second * 3) << "three seconds of the square";
     const size_t from = start + second / 2;
