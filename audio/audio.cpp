@@ -28,6 +28,15 @@ void resumeTrackLink() {
     if (gAudio) gAudio->resumeTrack();
 }
 
+// The game ends in silence: the hook fades the sound out before it is removed. A device
+// that has stopped asking for sound is waited for a few buffers at most.
+void fadeOut(std::atomic<bool>& silenced) {
+    constexpr int waitMilliseconds = 200;
+    forgetOutputQuiet();
+    silenced.store(true, std::memory_order_release);
+    for (int waited = 0; waited < waitMilliseconds && !outputQuiet(); ++waited) SDL_Delay(1);
+}
+
 }  // namespace
 
 audio::audio() = default;
@@ -39,15 +48,19 @@ void audio::start() {
     // this also resets the track, its channel and both flags.
     stop();
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    // Before the hook is installed, so it never sees the values change.
+    if (gApu) prepareApuOutput(*gApu, outputSampleRate);
+    // Installed before the device opens, so its first buffer is already the console's
+    // silence, not the mixer's fill a little above it.
+    Mix_HookMusic(audioOutputHook, &silenced);
     // No changes allowed: the hook writes this format, whatever the device takes.
     const bool opened =
         Mix_OpenAudioDevice(outputSampleRate, AUDIO_U16LSB, mixerChannels, mixerChunkFrames, nullptr, 0) == 0;
-    // Before the hook is installed, so it never sees the values change.
-    if (gApu) prepareApuOutput(*gApu, outputSampleRate);
     if (opened) {
         mixer = sdlMixerCalls();
         Mix_ChannelFinished(onChannelFinished);
-        Mix_HookMusic(audioOutputHook, &silenced);
+    } else {
+        Mix_HookMusic(nullptr, nullptr);
     }
     const std::string folder = packFolder();
     if (folder != rulesFolder) {
@@ -66,6 +79,7 @@ void audio::stop() {
     if (gLinks.resumeTrack == resumeTrackLink) gLinks.resumeTrack = nullptr;
     if (gLinks.onRamWrite == ramWriteLink) gLinks.onRamWrite = nullptr;
     if (mixerOpen()) {
+        fadeOut(silenced);
         // Both take the mixer's lock: once they return, neither callback runs again.
         Mix_HookMusic(nullptr, nullptr);
         Mix_ChannelFinished(nullptr);

@@ -45,9 +45,10 @@ public:
     // until it reports closed. Safe to call at any time, also twice or without start.
     void stop();
 
-    // While set, the hook outputs silence and every channel that was playing is paused;
-    // clearing it resumes exactly those channels. For the main loop while the game is
-    // paused or stalled; call on the GUI thread. stop clears it.
+    // While set, the hook fades the console's sound out and holds it, and every channel
+    // that was playing is paused; clearing it fades the sound in and resumes exactly
+    // those channels. For the main loop while the game is paused or stalled; call on the
+    // GUI thread. stop clears it.
     void setSilenced(bool silent);
     bool isSilenced() const { return silenced.load(std::memory_order_relaxed); }
 

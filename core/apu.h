@@ -98,16 +98,38 @@ struct apuRecord {
     template <class Io> void stateFields(Io& io, uint16_t& ringRead, uint16_t& ringCount);
 };
 
+// The sound device's store of DMC samples, some way behind the emulation. The
+// emulation stores a frame's samples at a time and the device takes a buffer's at a
+// time, so the hook moves what the ring holds in here and plays it at the pace it came
+// in: while the game runs the cushion between the two never runs dry, and every sample
+// is played once, in order.
+struct dmcCushion {
+    static constexpr uint32_t size = 8192;  // a power of two: the indexes run freely
+    // The fill it starts from: three device buffers, 70 ms, so that a buffer's read
+    // leaves more than a frame of samples to spare while the device's clock drifts.
+    static constexpr uint32_t target = 3072;
+    uint8_t samples[size] = {};
+    uint32_t written = 0, read = 0;  // the fill is their difference
+    double between = 0;              // how far the play position is past read, 0-1
+    double meanFill = target;        // the fill at the start of a buffer, followed slowly
+    bool filling = true;             // run dry or not begun: holds until target is in
+};
+
 // What the sound hook keeps between calls and what the output rate decides; the
 // audio subsystem prepares it through prepareApuOutput before the hook is installed.
 struct apuOutput {
     double cyclesPerSample = cpuClockRate / outputSampleRate;
     double synthPhase[4] = {};  // pulse 1, pulse 2, triangle, noise
-    uint8_t heldDmcSample = 0;  // played again while the ring is empty
+    uint8_t heldDmcSample = 0;  // played again while the ring or the cushion is empty
     // The output stage's high-pass: the mix's slow level, which is taken off so the
     // sound is centred on silence, and how far it follows the mix in one frame.
     double mixLevel = 0;
     double levelFollow = 0;
+    // The device's fade to and from silence: the share of the stage's swing that is
+    // heard, and whether a buffer has gone out yet (the first takes its share at once).
+    double gain = 1;
+    bool begun = false;
+    dmcCushion cushion;
 };
 
 class apu : public apuRecord {
@@ -194,6 +216,9 @@ public:
     channelSnapshot snapshotChannels() const;
     // Moves frames DMC samples into out, first dropping all but the newest backlogLimit.
     void drainDmcRing(uint8_t* out, int frames, int backlogLimit);
+    // The sound device's DMC: moves the ring into the cushion and writes frames levels,
+    // in 256ths, played from it at the pace the samples come in.
+    void streamDmcRing(uint16_t* out, int frames);
 
 private:
     std::mutex synthesisMutex;
@@ -231,9 +256,17 @@ private:
 void prepareApuOutput(apu& unit, int sampleRate = outputSampleRate);
 
 // SDL_mixer music-hook signature: fills len bytes with unsigned 16-bit stereo frames.
+// Plays the DMC samples as they were stored, one per frame: the headless tools call it
+// with each frame's samples.
 void apuAudioHook(void* udata, uint8_t* stream, int len);
 // The hook's work on a given apu, for callers that hold no global.
 void synthesise(apu& unit, uint8_t* stream, int len);
+// The same for a sound device, which takes buffers at its own pace: the DMC comes from
+// the cushion, and the sound fades out over a few milliseconds while silenced is set
+// (and then holds still), and in again when it clears. True when the buffer ends in
+// silence.
+bool synthesiseForDevice(apu& unit, uint8_t* stream, int len, bool silenced);
 // The first half of that work: the console's mix of the channels for frames frames,
-// from 0 (silence) up to its limit of 32767, as it goes into the output stage.
+// from 0 (silence) up to the sum of every channel at its loudest, 55,773, as it goes
+// into the output stage.
 void mixChannels(apu& unit, int32_t* mixes, int frames);

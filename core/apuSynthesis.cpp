@@ -7,10 +7,11 @@
 
 namespace {
 
-// Mixer weights of the channels, in output units; the loudest mixes are cut at mixLimit,
-// half the output's range.
+// Mixer weights of the channels, in output units. Every channel at its loudest sums to
+// 55,773, which the output stage's whole range holds once the high-pass has taken the
+// mix's slow level off; only what still swings beyond it is cut.
 constexpr int32_t pulseWeight = 492, triangleWeight = 557, noiseWeight = 323, dmcWeight = 219;
-constexpr int32_t mixLimit = 32767;
+constexpr double outputTop = 65535;
 // Silence sits at the midpoint of the unsigned range. The mix only ever rises from 0,
 // so the output stage's high-pass takes its slow level off: the sound swings around
 // silence, and pack tracks mixed on top keep their headroom on both sides. The corner
@@ -18,6 +19,12 @@ constexpr int32_t mixLimit = 32767;
 constexpr int32_t silence = 32768;
 constexpr double highPassCorner = 90.0;  // Hz
 constexpr int blockFrames = 1024;
+// A device's fade to or from silence takes 5 ms: no click, and no note cut short that
+// the ear would miss.
+constexpr double fadeSeconds = 0.005;
+
+// Where the DMC of a block comes from: the ring as stored, or the device's cushion.
+enum class dmcSource { ring, cushion };
 
 void putSample(uint8_t* p, int32_t value) {
     p[0] = static_cast<uint8_t>(value);
@@ -42,6 +49,9 @@ void prepareApuOutput(apu& unit, int sampleRate) {
     // A game starts from a silent console: nothing to take off yet.
     unit.output.mixLevel = 0;
     unit.output.levelFollow = 1.0 - std::exp(-2.0 * M_PI * highPassCorner / sampleRate);
+    unit.output.gain = 1;
+    unit.output.begun = false;
+    unit.output.cushion = dmcCushion{};
 }
 
 apu::channelSnapshot apu::snapshotChannels() const {
@@ -75,9 +85,9 @@ apu::channelSnapshot apu::snapshotChannels() const {
 namespace {
 
 // The mix of one block: the channels as one snapshot shows them, the DMC from its ring
-// with at most backlog samples kept.
-void mixBlock(apu& unit, int32_t* mixes, int n, int backlog) {
-    uint8_t dmc[blockFrames];
+// with at most backlog samples kept, or from the cushion.
+void mixBlock(apu& unit, int32_t* mixes, int n, int backlog, dmcSource source) {
+    uint16_t dmc[blockFrames];  // in 256ths of a level
     apu::channelSnapshot snap;
     double phase[4];
     uint16_t noise;
@@ -86,7 +96,13 @@ void mixBlock(apu& unit, int32_t* mixes, int n, int backlog) {
         snap = unit.snapshotChannels();
         std::copy(std::begin(unit.output.synthPhase), std::end(unit.output.synthPhase), phase);
         noise = unit.noiseShift;
-        unit.drainDmcRing(dmc, n, backlog);
+        if (source == dmcSource::cushion) {
+            unit.streamDmcRing(dmc, n);
+        } else {
+            uint8_t levels[blockFrames];
+            unit.drainDmcRing(levels, n, backlog);
+            for (int f = 0; f < n; ++f) dmc[f] = static_cast<uint16_t>(levels[f] << 8);
+        }
     }
     // A channel that falls silent starts its wave from the beginning next time.
     for (int i = 0; i < 2; ++i)
@@ -118,9 +134,8 @@ void mixBlock(apu& unit, int32_t* mixes, int n, int backlog) {
                 phase[3] -= 1;
             }
         }
-        const int32_t mix =
-            pulses * pulseWeight + triangle * triangleWeight + noiseOut * noiseWeight + dmc[f] * dmcWeight;
-        mixes[f] = std::min(mix, mixLimit);
+        mixes[f] = pulses * pulseWeight + triangle * triangleWeight + noiseOut * noiseWeight +
+                   ((dmc[f] * dmcWeight + 128) >> 8);
     }
     std::lock_guard<std::mutex> guard(unit.synthesisLock());
     std::copy(phase, phase + 4, unit.output.synthPhase);
@@ -128,24 +143,35 @@ void mixBlock(apu& unit, int32_t* mixes, int n, int backlog) {
 }
 
 // The output stage of one block: the mix less its slow level, around silence, in both
-// channels.
-void centreBlock(apu& unit, const int32_t* mixes, int n, uint8_t* stream) {
-    double level, follow;
+// channels, limited to the range; its swing moves towards the heard share audible
+// (0 or 1) by one fade's step per frame.
+void centreBlock(apu& unit, const int32_t* mixes, int n, uint8_t* stream, double audible) {
+    double level, follow, gain, fadeStep;
     {
         std::lock_guard<std::mutex> guard(unit.synthesisLock());
         level = unit.output.mixLevel;
         follow = unit.output.levelFollow;
+        gain = unit.output.gain;
+        fadeStep = unit.output.cyclesPerSample / (fadeSeconds * cpuClockRate);
     }
     for (int f = 0; f < n; ++f) {
-        // Mix and level both lie in 0..mixLimit, so the value stays in range.
-        const int32_t value = static_cast<int32_t>(silence + (mixes[f] - level) + 0.5);
+        if (gain != audible)
+            gain = audible > gain ? std::min(audible, gain + fadeStep) : std::max(audible, gain - fadeStep);
+        const double value = std::clamp(silence + (mixes[f] - level) * gain + 0.5, 0.0, outputTop);
         level += (mixes[f] - level) * follow;
-        putSample(stream, value);
-        putSample(stream + 2, value);
+        putSample(stream, static_cast<int32_t>(value));
+        putSample(stream + 2, static_cast<int32_t>(value));
         stream += 4;
     }
     std::lock_guard<std::mutex> guard(unit.synthesisLock());
     unit.output.mixLevel = level;
+    unit.output.gain = gain;
+}
+
+// The frames a fade to silence has still to run.
+int fadeFramesLeft(apu& unit) {
+    std::lock_guard<std::mutex> guard(unit.synthesisLock());
+    return static_cast<int>(std::ceil(unit.output.gain * fadeSeconds * cpuClockRate / unit.output.cyclesPerSample));
 }
 
 }  // namespace
@@ -153,7 +179,7 @@ void centreBlock(apu& unit, const int32_t* mixes, int n, uint8_t* stream) {
 void mixChannels(apu& unit, int32_t* mixes, int frames) {
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, blockFrames);
-        mixBlock(unit, mixes + done, n, frames - done);
+        mixBlock(unit, mixes + done, n, frames - done, dmcSource::ring);
         done += n;
     }
 }
@@ -165,10 +191,36 @@ void synthesise(apu& unit, uint8_t* stream, int len) {
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, blockFrames);
         int32_t mixes[blockFrames];
-        mixBlock(unit, mixes, n, frames - done);
-        centreBlock(unit, mixes, n, stream + done * 4);
+        mixBlock(unit, mixes, n, frames - done, dmcSource::ring);
+        centreBlock(unit, mixes, n, stream + done * 4, 1.0);
         done += n;
     }
+}
+
+bool synthesiseForDevice(apu& unit, uint8_t* stream, int len, bool silenced) {
+    if (len <= 0) return silenced;
+    const double audible = silenced ? 0.0 : 1.0;
+    {
+        // The first buffer of a game follows a silent console, so it fades nothing.
+        std::lock_guard<std::mutex> guard(unit.synthesisLock());
+        if (!unit.output.begun) unit.output.gain = audible;
+        unit.output.begun = true;
+    }
+    const int frames = len / 4;
+    int done = 0;
+    while (done < frames) {
+        int n = std::min(frames - done, blockFrames);
+        // Silenced, the sound runs only to the end of its fade.
+        if (silenced && (n = std::min(n, fadeFramesLeft(unit))) == 0) break;
+        int32_t mixes[blockFrames];
+        mixBlock(unit, mixes, n, 0, dmcSource::cushion);
+        centreBlock(unit, mixes, n, stream + done * 4, audible);
+        done += n;
+    }
+    // Silenced, the sound waits where it stopped: the waves, the stage's level and the
+    // cushion resume from there.
+    fillSilence(stream + done * 4, len - done * 4);
+    return silenced && fadeFramesLeft(unit) == 0;
 }
 
 void apuAudioHook(void*, uint8_t* stream, int len) {

@@ -33,7 +33,9 @@ TEST(audioOutputHook, silentWhileTheFlagIsSetElseTheSoundUnit) {
     silenced = false;
     audioOutputHook(&silenced, buffer.data(), static_cast<int>(buffer.size()));
     const std::vector<uint16_t> loud = values(buffer);
-    EXPECT_EQ(*std::max_element(loud.begin(), loud.end()), 32768 + 15 * 492) << "the pulse at volume 15";
+    EXPECT_EQ(loud.front(), 32768) << "faded in from silence";
+    // Once faded in, its edges step by the pulse's full height.
+    EXPECT_NEAR(largestStep(loud, 2 * 256, loud.size()), 15 * 492, 15 * 492 * 0.02) << "the pulse at volume 15";
     gApu = nullptr;
 }
 

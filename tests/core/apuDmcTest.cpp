@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "core/cpu.h"
 #include "core/globals.h"
 #include "core/mapper.h"
+#include "tests/support/soundAnalysis.h"
 
 namespace {
 
@@ -207,6 +210,128 @@ TEST_F(apuDmc, fullRingDropsNewSamples) {
     EXPECT_EQ(unit->sampleRings[apuDmcRing][0], 0) << "the oldest sample is kept";
     EXPECT_EQ(unit->sampleRings[apuDmcRing][apuRingSize - 1], (apuRingSize - 1) % 100);
     EXPECT_EQ(unit->sampleAccumulators[apuDmcRing], 0);
+}
+
+// The emulation stores a frame's samples at a time, 60.0988 times a second of its clock;
+// a sound device takes 1,024 at a time, as often as its own clock says. The samples
+// are a square of the DMC's level between 0 and 64, 50 samples a period (882 Hz).
+uint8_t squareSample(uint32_t n) { return (n / 25) % 2 ? 64 : 0; }
+
+struct deviceRun {
+    std::vector<uint16_t> played;
+    uint32_t largestWait = 0;  // samples stored and not yet played, once playing
+    int holds = 0;             // buffers that began with the cushion run dry, once playing
+};
+
+deviceRun playThroughDevice(apu& unit, double deviceSpeed, int seconds) {
+    deviceRun run;
+    const double samplesPerFrame = 44100 / 60.0988;
+    const double bufferTime = 1024 / deviceSpeed;  // in the emulation's samples
+    uint32_t stored = 0;
+    double nextFrame = samplesPerFrame, nextBuffer = bufferTime;
+    std::vector<uint8_t> buffer(4096);
+    while (run.played.size() < static_cast<size_t>(seconds) * 44100) {
+        if (nextFrame <= nextBuffer) {
+            for (; stored < static_cast<uint32_t>(nextFrame); ++stored) {
+                unit.sampleAccumulators[apuDmcRing] = squareSample(stored);
+                unit.storeSample();
+            }
+            nextFrame += samplesPerFrame;
+            continue;
+        }
+        const bool playing = run.played.size() > 44100 / 4;
+        if (playing && unit.output.cushion.filling) ++run.holds;
+        synthesiseForDevice(unit, buffer.data(), static_cast<int>(buffer.size()), false);
+        for (size_t i = 0; i < buffer.size(); i += 4)
+            run.played.push_back(static_cast<uint16_t>(buffer[i] | buffer[i + 1] << 8));
+        nextBuffer += bufferTime;
+        const dmcCushion& c = unit.output.cushion;
+        if (playing) run.largestWait = std::max(run.largestWait, unit.ringCount() + (c.written - c.read));
+    }
+    return run;
+}
+
+// The device plays one stored sample a frame, as the headless tools do, some 70 ms
+// behind; a device whose clock drifts by half a percent keeps the square's pitch for
+// seconds and is then followed at the emulation's pace: the square keeps its swing in
+// every 20 ms, the cushion never runs dry, and the wait stays bounded.
+TEST_F(apuDmc, aDevicePlaysTheSamplesAtThePaceTheyAreStored) {
+    struct row {
+        const char* name;
+        double deviceSpeed;  // the device's samples per sample of the emulation's clock
+    } rows[] = {{"in step", 1.0}, {"a device 0.5% fast", 1.005}, {"a device 0.5% slow", 0.995}};
+    // The same square as the headless tools play it, one sample a frame, once the output
+    // stage has settled.
+    prepareApuOutput(*unit);
+    std::vector<uint16_t> headless;
+    for (uint32_t i = 0; i < 2 * 44100; ++i) {
+        unit->sampleAccumulators[apuDmcRing] = squareSample(i);
+        unit->storeSample();
+        uint8_t frame[4];
+        synthesise(*unit, frame, 4);
+        if (i >= 44100) headless.push_back(static_cast<uint16_t>(frame[0] | frame[1] << 8));
+    }
+    const int headlessSwing = peakToPeak(headless, 0, headless.size());
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        unit = std::make_unique<apu>();
+        SetUp();
+        prepareApuOutput(*unit);
+        const deviceRun run = playThroughDevice(*unit, r.deviceSpeed, 12);
+        const std::vector<uint16_t>& s = run.played;
+        EXPECT_NEAR(pitchOf(s, 44100 / 2, 2 * 44100), 882.0, 882.0 * 0.001) << "one sample a frame";
+        // In the emulation's time.
+        EXPECT_NEAR(pitchOf(s, 8 * 44100, s.size()) * r.deviceSpeed, 882.0, 882.0 * 0.002) << "followed";
+        for (size_t at = 44100 / 2; at + 882 <= s.size(); at += 882) {
+            const int swing = peakToPeak(s, at, 882);
+            ASSERT_GE(swing, headlessSwing * 0.8) << "at " << at;
+            ASSERT_LE(swing, headlessSwing * 1.2) << "at " << at;
+        }
+        EXPECT_EQ(run.holds, 0);
+        EXPECT_LE(run.largestWait, dmcCushion::target + 3072u) << "the wait stays bounded";
+    }
+}
+
+// Before the cushion is full, and whenever it runs dry (the game paused, a stall), the
+// device holds the level it last played; it plays again once it is full.
+TEST_F(apuDmc, aDeviceHoldsTheLastLevelUntilTheCushionRefills) {
+    prepareApuOutput(*unit);
+    auto play = [this] {
+        std::vector<uint8_t> buffer(4096);
+        synthesiseForDevice(*unit, buffer.data(), static_cast<int>(buffer.size()), false);
+        std::vector<int> values;
+        for (size_t i = 0; i < buffer.size(); i += 4) values.push_back(buffer[i] | buffer[i + 1] << 8);
+        return values;
+    };
+    auto allSilence = [](const std::vector<int>& v) {
+        return std::all_of(v.begin(), v.end(), [](int x) { return x == 32768; });
+    };
+    // Stores count samples of a level, a frame's worth at a time, the device taking a
+    // buffer after each frame; true when every buffer it took was silence.
+    auto storeLevels = [&](uint32_t count, double level) {
+        bool silent = true;
+        while (count > 0) {
+            const uint32_t frame = std::min(count, 735u);
+            for (uint32_t i = 0; i < frame; ++i) {
+                unit->sampleAccumulators[apuDmcRing] = level;
+                unit->storeSample();
+            }
+            count -= frame;
+            if (count > 0) silent = allSilence(play()) && silent;
+        }
+        return silent;
+    };
+    EXPECT_TRUE(storeLevels(dmcCushion::target, 100)) << "not full yet: the level before, 0, held";
+    EXPECT_EQ(play().front(), 32768 + 100 * 219) << "full: it plays";
+    play();
+    play();
+    // Run dry and held at 100, which the output stage has taken off by now.
+    EXPECT_TRUE(allSilence(play()));
+    EXPECT_EQ(unit->ringCount(), 0u);
+    EXPECT_LT(unit->output.cushion.written - unit->output.cushion.read, 2u) << "run dry";
+    EXPECT_TRUE(storeLevels(dmcCushion::target, 30)) << "refilling";
+    const std::vector<int> v = play();
+    EXPECT_NEAR(*std::min_element(v.begin(), v.end()), 32768 - 70 * 219, 70 * 219 * 0.01) << "it plays the new level";
 }
 
 }  // namespace

@@ -207,8 +207,44 @@ TEST_F(apuSynthesis, everyChannelAtMaximumStaysInRange) {
     // range, with no wrap.
     EXPECT_EQ(render(1), std::vector<uint16_t>{65535});
     const std::vector<int32_t> m = mix(oneSecond);
-    EXPECT_EQ(*std::max_element(m.begin(), m.end()), 32767) << "the sum of all weights, limited";
+    EXPECT_EQ(*std::max_element(m.begin(), m.end()), 55773) << "the sum of all weights, with nothing cut";
     EXPECT_GT(*std::min_element(m.begin(), m.end()), 0) << "the DMC alone holds it up";
+}
+
+// The output stage limits only after its high-pass, over the whole range: a pulse at
+// volume 15 over the DMC held at 127 (which the stage turns to silence) is heard as
+// the pulse alone is, and every channel at its loudest swings over most of the range.
+TEST_F(apuSynthesis, aHeldDmcLevelLeavesRoomForTheOtherChannels) {
+    const double tone = 1789773.0 / (16 * 254);
+    pulse1(0xBF, 253);
+    const std::vector<uint16_t> pulse = render(2 * oneSecond);
+    const double alone = amplitudeAt(pulse, oneSecond / 2, oneSecond, tone);
+    unit = std::make_unique<apu>();
+    SetUp();
+    unit->sampleAccumulators[apuDmcRing] = 127;
+    unit->storeSample();
+    pulse1(0xBF, 253);
+    const std::vector<uint16_t> s = render(2 * oneSecond);
+    EXPECT_NEAR(amplitudeAt(s, oneSecond / 2, oneSecond, tone), alone, alone * 0.05);
+    const int swing = peakToPeak(pulse, oneSecond / 2, oneSecond);
+    EXPECT_NEAR(peakToPeak(s, oneSecond / 2, oneSecond), swing, swing * 0.02) << "its tops are not cut";
+
+    unit = std::make_unique<apu>();
+    SetUp();
+    pulse1(0xFF, 200);
+    write(0x4015, 0x0F);
+    write(0x4004, 0xFF);
+    write(0x4006, 150);
+    write(0x4007, 0x08);
+    write(0x4008, 0xFF);
+    write(0x400A, 60);
+    write(0x400B, 0x08);
+    write(0x400C, 0x3F);
+    write(0x400E, 0x02);
+    write(0x400F, 0x08);
+    unit->sampleAccumulators[apuDmcRing] = 127;
+    unit->storeSample();
+    EXPECT_GT(peakToPeak(render(oneSecond), oneSecond / 2, oneSecond / 2), 20000);
 }
 
 TEST_F(apuSynthesis, dmcSamplesPlayInOrderAndTheLastRepeats) {
@@ -247,6 +283,57 @@ TEST_F(apuSynthesis, hookReachesTheRunningGamesApu) {
     apuAudioHook(nullptr, buffer.data(), static_cast<int>(buffer.size()));
     gApu = nullptr;
     EXPECT_TRUE(std::any_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b != 0 && b != 0x80; }));
+}
+
+// A sound device fades the tone out over 5 ms when silenced and holds it still, fades it
+// in again when the silence ends, and a single buffer between two silences (a frame
+// step) fades in and out: no sample steps further than half again the tone's own.
+TEST_F(apuSynthesis, aDeviceFadesToAndFromSilenceWithoutAStep) {
+    write(0x4015, 0x04);
+    write(0x4008, 0xFF);
+    write(0x400A, 100);
+    write(0x400B, 0x08);
+    std::vector<uint16_t> s;
+    auto play = [&](int buffers, bool silenced) {
+        std::vector<uint8_t> buffer(4096);
+        for (int i = 0; i < buffers; ++i) {
+            synthesiseForDevice(*unit, buffer.data(), static_cast<int>(buffer.size()), silenced);
+            for (size_t f = 0; f < buffer.size(); f += 4) s.push_back(static_cast<uint16_t>(buffer[f] | buffer[f + 1] << 8));
+        }
+    };
+    play(10, false);
+    const size_t pauseAt = s.size();
+    play(4, true);
+    const size_t resumeAt = s.size();
+    play(4, false);
+    play(2, true);
+    const size_t stepAt = s.size();
+    play(1, false);
+    play(2, true);
+    const int toneStep = largestStep(s, 1024, pauseAt);
+    EXPECT_NEAR(toneStep, 557, 557 * 0.2) << "one step of the triangle";
+    EXPECT_LE(largestStep(s, 1, s.size()), toneStep * 1.5);
+    const size_t fadeFrames = 221;  // 5 ms
+    auto silentFrom = [&](size_t from, size_t to) {
+        return std::all_of(s.begin() + static_cast<long>(from), s.begin() + static_cast<long>(to),
+                           [](uint16_t v) { return v == silence; });
+    };
+    EXPECT_FALSE(silentFrom(pauseAt + fadeFrames - 30, pauseAt + fadeFrames - 20)) << "still fading";
+    EXPECT_TRUE(silentFrom(pauseAt + fadeFrames, resumeAt)) << "silent once faded";
+    EXPECT_GT(peakToPeak(s, resumeAt + fadeFrames, 1024), 7000) << "the tone at its level again";
+    EXPECT_GT(peakToPeak(s, stepAt + fadeFrames, 1024 - fadeFrames), 7000) << "the step's buffer";
+    EXPECT_TRUE(silentFrom(stepAt + 1024 + fadeFrames, s.size()));
+}
+
+// The first buffer follows a silent console, so it starts where it is asked to: a game
+// started silenced is silent from its first frame.
+TEST_F(apuSynthesis, aDevicesFirstBufferFadesNothing) {
+    pulse1(0xBF, 253);
+    std::vector<uint8_t> buffer(4096);
+    EXPECT_TRUE(synthesiseForDevice(*unit, buffer.data(), static_cast<int>(buffer.size()), true));
+    for (size_t i = 0; i < buffer.size(); i += 2) ASSERT_EQ(buffer[i] | buffer[i + 1] << 8, silence);
+    EXPECT_FALSE(synthesiseForDevice(*unit, buffer.data(), static_cast<int>(buffer.size()), false));
+    EXPECT_EQ(buffer[0] | buffer[1] << 8, silence) << "the pulse starts low";
 }
 
 }  // namespace

@@ -11,10 +11,16 @@
 
 namespace {
 
+void playAsStored(uint8_t* buffer, int len, int) { apuAudioHook(nullptr, buffer, len); }
+// From the cushion, silenced for a stretch now and then.
+void playForDevice(uint8_t* buffer, int len, int call) { synthesiseForDevice(*gApu, buffer, len, call % 1000 > 800); }
+
 // The mixer thread runs the hook while the emulation thread writes registers, runs the
 // APU (which stores ring samples and clocks the frame sequencer), resets it and loads
 // states into it. The sanitizer fails the run on any unsynchronised access.
-TEST(apuThreads, hookAndEmulationShareTheApuSafely) {
+class apuThreads : public ::testing::TestWithParam<void (*)(uint8_t*, int, int)> {};
+
+TEST_P(apuThreads, hookAndEmulationShareTheApuSafely) {
     auto unit = std::make_unique<apu>();
     unit->reset();
     prepareApuOutput(*unit);
@@ -26,7 +32,7 @@ TEST(apuThreads, hookAndEmulationShareTheApuSafely) {
         std::vector<uint8_t> buffer(256);
         started = true;
         for (int call = 0; call < 20000; ++call) {
-            apuAudioHook(nullptr, buffer.data(), static_cast<int>(buffer.size()));
+            GetParam()(buffer.data(), static_cast<int>(buffer.size()), call);
             for (size_t i = 0; i < buffer.size(); i += 4)
                 if ((buffer[i] | buffer[i + 1] << 8) != 32768) ++loudFrames;
         }
@@ -63,5 +69,10 @@ TEST(apuThreads, hookAndEmulationShareTheApuSafely) {
     EXPECT_GT(loudFrames.load(), 0);
     EXPECT_LE(unit->ringCount(), static_cast<uint32_t>(apuRingSize));
 }
+
+INSTANTIATE_TEST_SUITE_P(hooks, apuThreads, ::testing::Values(playAsStored, playForDevice),
+                         [](const ::testing::TestParamInfo<apuThreads::ParamType>& hook) {
+                             return hook.param == playAsStored ? "asStored" : "forADevice";
+                         });
 
 }  // namespace

@@ -12,8 +12,9 @@
 namespace {
 
 // The mixer thread runs the output hook while the emulation thread silences and
-// unsilences it between register writes and APU runs. Every buffer mixed wholly inside
-// a silenced stretch is silence; the sanitizer fails the run on any unsynchronised access.
+// unsilences it between register writes and APU runs. The first buffer mixed wholly
+// inside a silenced stretch fades the sound out; every later one is silence. The
+// sanitizer fails the run on any unsynchronised access.
 TEST(audioHookThreads, silencingRacesNothing) {
     auto unit = std::make_unique<apu>();
     unit->reset();
@@ -25,7 +26,8 @@ TEST(audioHookThreads, silencingRacesNothing) {
     std::atomic<bool> done{false};
     std::atomic<int> silentBuffers{0}, loudBuffers{0}, leaks{0};
     std::thread mixer([&] {
-        std::vector<uint8_t> buffer(1024);
+        std::vector<uint8_t> buffer(1024);  // longer than the fade
+        uint32_t fadedIn = 0;                // the stretch the last buffer lay wholly inside
         while (!done) {
             const uint32_t before = stretch.load();
             audioOutputHook(&silenced, buffer.data(), static_cast<int>(buffer.size()));
@@ -33,7 +35,9 @@ TEST(audioHookThreads, silencingRacesNothing) {
             bool quiet = true;
             for (size_t i = 0; i < buffer.size(); i += 2)
                 if ((buffer[i] | buffer[i + 1] << 8) != 32768) quiet = false;
-            if (wholly && !quiet) ++leaks;
+            if (wholly && fadedIn == before && !quiet) ++leaks;
+            if (wholly && !outputQuiet()) ++leaks;  // it ends faded
+            fadedIn = wholly ? before : 0;
             ++(quiet ? silentBuffers : loudBuffers);
         }
     });
