@@ -55,8 +55,11 @@ void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bo
     if (shared) turn.lock();
     const decodeLimit limit(blockBound(job));
     job.chunk = Mix_LoadWAV_RW(stream, 1);
-    if (!job.chunk && limit.reached()) job.refusal = "its sound is longer than its headers say";
-    opened[kind].store(true);
+    if (!job.chunk && limit.reached())
+        job.refusal = job.measure.lengthKnown ? "its sound is longer than its headers say"
+                                              : "its sound passes the part of the budget a file of unknown length may take";
+    // A decoder that did not open is tried again under the turn.
+    if (job.chunk) opened[kind].store(true);
 }
 
 void decodeAll(std::vector<chunkJob>& jobs) {
@@ -71,9 +74,14 @@ void decodeAll(std::vector<chunkJob>& jobs) {
     const size_t decodes = std::count_if(jobs.begin(), jobs.end(), [](const chunkJob& j) { return !j.path.empty(); });
     const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), decodes);
     std::vector<std::thread> helpers;
+    // SDL keeps an error message per thread, which only its own threads free at their end.
+    const auto helperWork = [&] {
+        work();
+        SDL_TLSCleanup();
+    };
     for (size_t t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back(work);
+            helpers.emplace_back(helperWork);
         } catch (const std::system_error&) {
             break;  // fewer threads do the same work
         }

@@ -112,4 +112,36 @@ TEST_F(chunkLoadingTest, hostileFilesAreRefusedBeforeTheyAreDecoded) {
     EXPECT_NE(lines[1].find("budget"), std::string::npos) << lines[1];
 }
 
+// A Creative Voice file of one block of the given rate: a format whose length the
+// headers do not tell, so only the decode's bound stands between it and the memory.
+std::vector<uint8_t> voiceFile(uint32_t rate, size_t samples) {
+    std::vector<uint8_t> b;
+    const char magic[] = "Creative Voice File\x1A";
+    b.insert(b.end(), magic, magic + 20);
+    b.insert(b.end(), {0x1A, 0x00, 0x14, 0x01, 0x1F, 0x11});  // header size, version, its check
+    const uint32_t length = static_cast<uint32_t>(12 + samples);
+    b.insert(b.end(), {9, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16)});
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(rate >> (8 * i)));
+    b.insert(b.end(), {8, 1, 0, 0, 0, 0, 0, 0});  // 8 bits, mono, unsigned PCM, reserved
+    b.insert(b.end(), samples, 0x80);
+    b.push_back(0);  // the last block
+    return b;
+}
+
+TEST_F(chunkLoadingTest, aDecodeThatPassesItsBoundIsRefused) {
+    writeFileBytes(packFolder + "/fine.voc", voiceFile(22050, 22050));
+    // 4,000 samples at 1 Hz would resample to some 700 MB.
+    writeFileBytes(packFolder + "/slow.voc", voiceFile(1, 4000));
+    packFiles({"fine.voc", "slow.voc"});
+    beginGame();
+    ASSERT_EQ(gAudio->chunks.size(), 2u);
+    ASSERT_NE(gAudio->chunks[0], nullptr) << "a voice file of a usual rate loads";
+    EXPECT_NEAR(gAudio->chunks[0]->alen, secondBytes, secondBytes / 100);
+    EXPECT_EQ(gAudio->chunks[1], nullptr);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("slow.voc"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("unknown length"), std::string::npos) << lines[0];
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
 #include "audio/audio.h"
 #include "core/cartridge.h"
 #include "gui/fieldText.h"
