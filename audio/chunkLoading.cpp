@@ -14,6 +14,7 @@
 #include "audio/audio.h"
 #include "audio/audioMeasure.h"
 #include "audio/decodeLimit.h"
+#include "audio/vorbisDecode.h"
 #include "base/log.h"
 #include "base/strings.h"
 #include "core/apu.h"
@@ -40,14 +41,29 @@ size_t blockBound(const chunkJob& job) {
     return static_cast<size_t>(std::min<uint64_t>(bound, SIZE_MAX));
 }
 
+std::string pastBound(const chunkJob& job) {
+    return job.measure.lengthKnown ? "its sound is longer than its headers say"
+                                   : "its sound passes the part of the budget a file of unknown length may take";
+}
+
 void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bool>, audioKindCount>& opened) {
     readFile file = openRegularFile(job.path);
-    SDL_RWops* stream = file ? SDL_RWFromFP(file.get(), SDL_TRUE) : nullptr;
+    if (!file) return;
+    // The mixer's loader holds the audio device's lock while it decodes; Vorbis, the
+    // packs' usual music, is decoded here instead, side by side.
+    if (job.measure.kind == audioKind::vorbis) {
+        const decodeLimit limit(blockBound(job));
+        bool full = false;
+        job.chunk = decodeVorbis(file.get(), static_cast<size_t>(job.reserved), blockBound(job), full);
+        if (!job.chunk && (full || limit.reached())) job.refusal = pastBound(job);
+        return;
+    }
+    SDL_RWops* stream = SDL_RWFromFP(file.get(), SDL_TRUE);
     if (!stream) return;
     file.release();  // the stream closes it
-    // The mixer opens a music decoder at its first file, into tables all decoders share,
-    // and the MIDI synthesisers keep their instruments in state of their own: those
-    // decodes take turns.
+    // The other formats go through the mixer's loader, one at a time by its lock. Its
+    // music decoders open at their first file, into tables all of them share, and the
+    // MIDI synthesisers keep state of their own: those decodes also take turns here.
     const auto kind = static_cast<size_t>(job.measure.kind);
     const bool shared =
         job.measure.kind == audioKind::midi || job.measure.kind == audioKind::other || !opened[kind].load();
@@ -55,9 +71,7 @@ void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bo
     if (shared) turn.lock();
     const decodeLimit limit(blockBound(job));
     job.chunk = Mix_LoadWAV_RW(stream, 1);
-    if (!job.chunk && limit.reached())
-        job.refusal = job.measure.lengthKnown ? "its sound is longer than its headers say"
-                                              : "its sound passes the part of the budget a file of unknown length may take";
+    if (!job.chunk && limit.reached()) job.refusal = pastBound(job);
     // A decoder that did not open is tried again under the turn.
     if (job.chunk) opened[kind].store(true);
 }

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "audio/audioMeasure.h"
 #include "base/programFolders.h"
 #include "tests/audio/audioFixture.h"
+#include "tests/audio/vorbisFile.h"
 
 namespace {
 
@@ -110,6 +112,45 @@ TEST_F(chunkLoadingTest, hostileFilesAreRefusedBeforeTheyAreDecoded) {
     EXPECT_NE(lines[0].find("rate"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("long.mid"), std::string::npos) << lines[1];
     EXPECT_NE(lines[1].find("budget"), std::string::npos) << lines[1];
+}
+
+// Ogg Vorbis files decode side by side to exactly what the mixer's own loader makes of
+// them; their length comes from their last page, so one past the budget is refused.
+TEST_F(chunkLoadingTest, vorbisFilesDecodeAsTheMixersLoaderDoesWithinTheBudget) {
+    struct tone {
+        double seconds;
+        long rate;
+        int channels;
+    };
+    const tone tones[] = {{1, 22050, 1}, {2, 44100, 2}, {1.5, 48000, 2}, {0.5, 8000, 1},
+                          {1, 44100, 1}, {0.25, 32000, 2}, {3, 44100, 2}};
+    std::vector<std::string> files;
+    for (const tone& t : tones) {
+        files.push_back(std::to_string(files.size()) + ".ogg");
+        const std::vector<uint8_t> bytes = vorbisTone(t.seconds, t.rate, t.channels);
+        ASSERT_FALSE(bytes.empty());
+        writeFileBytes(packFolder + "/" + files.back(), bytes);
+    }
+    packFiles(files);
+    // All but the last fit: 7.25 seconds of the 8.
+    gAudio->packAudioLimit = 8 * secondBytes;
+    beginGame();
+    ASSERT_EQ(gAudio->chunks.size(), files.size());
+    for (size_t i = 0; i + 1 < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        ASSERT_NE(gAudio->chunks[i], nullptr);
+        Mix_Chunk* own = Mix_LoadWAV((packFolder + "/" + files[i]).c_str());
+        ASSERT_NE(own, nullptr) << Mix_GetError();
+        EXPECT_NEAR(gAudio->chunks[i]->alen, tones[i].seconds * secondBytes, secondBytes / 50);
+        ASSERT_EQ(gAudio->chunks[i]->alen, own->alen);
+        EXPECT_EQ(std::memcmp(gAudio->chunks[i]->abuf, own->abuf, own->alen), 0);
+        Mix_FreeChunk(own);
+    }
+    EXPECT_EQ(gAudio->chunks.back(), nullptr);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("6.ogg"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("budget"), std::string::npos) << lines[0];
 }
 
 // A Creative Voice file of one block of the given rate: a format whose length the
