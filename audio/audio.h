@@ -62,12 +62,12 @@ public:
     // Reads "audio.txt" of the pack folder into audioFiles and rules. When it cannot be
     // opened both lists keep what they hold; either way they now belong to the folder.
     void loadPack();
-    // The folder the lists belong to: rulesFolder, or the loaded ROM's pack folder
-    // while the lists were never loaded or edited for one.
+    // The folder the lists are saved to and the editor copies files into: rulesFolder,
+    // whatever ROM was loaded since, or the loaded ROM's pack folder while the lists
+    // were never loaded or edited for one; empty while no ROM path is recorded.
     std::string rulesPackFolder() const;
-    // Writes both lists to "audio.txt" of rulesPackFolder (created if missing), whatever
-    // ROM was loaded since, through a temporary file; true when the file was replaced.
-    // Nothing is written while no ROM path is recorded.
+    // Writes both lists to "audio.txt" of rulesPackFolder (created if missing), through
+    // a temporary file; true when the file was replaced.
     bool savePack();
 
     // The rule engine, for every CPU write below $2000: plays what the first matching

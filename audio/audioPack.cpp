@@ -85,11 +85,14 @@ void audio::loadPack() {
     rules = std::move(read);
 }
 
-std::string audio::rulesPackFolder() const { return rulesFolder.empty() ? packFolder() : rulesFolder; }
+std::string audio::rulesPackFolder() const {
+    const std::string loaded = packFolder();
+    return loaded.empty() || rulesFolder.empty() ? loaded : rulesFolder;
+}
 
 bool audio::savePack() {
-    if (packFolder().empty()) return false;
     const std::string folder = rulesPackFolder();
+    if (folder.empty()) return false;
     createFolder(folder);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return false;
