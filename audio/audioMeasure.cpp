@@ -211,7 +211,7 @@ audioMeasure measureMp3(const fileBytes& file, const std::vector<uint8_t>& head,
             continue;
         const bool mpeg1 = version == 3;
         const uint32_t rate = rates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-        const uint32_t bitrate = kbits[mpeg1 ? 0 : 1][3 - layer] [bitrateIndex] * 1000;
+        const uint32_t bitrate = kbits[mpeg1 ? 0 : 1][3 - layer][bitrateIndex] * 1000;
         const uint32_t frameSamples = layer == 3 ? 384 : layer == 1 && !mpeg1 ? 576 : 1152;
         // Free-format streams name no bitrate.
         if (bitrate == 0) return unknownLength(audioKind::mp3);
@@ -260,7 +260,8 @@ uint64_t trackEnd(const std::vector<uint8_t>& d, size_t p, size_t end,
             if (p >= end) break;
             const uint8_t type = d[p++];
             if (!readVarying(d, p, end, length)) break;
-            if (type == 0x51 && length >= 3 && p + 3 <= end) tempos.emplace_back(tick, d[p] << 16 | d[p + 1] << 8 | d[p + 2]);
+            if (type == 0x51 && length >= 3 && p + 3 <= end)
+                tempos.emplace_back(tick, d[p] << 16 | d[p + 1] << 8 | d[p + 2]);
             if (type == 0x2F) break;
             p += length;
         } else if (status == 0xF0 || status == 0xF7) {

@@ -5,7 +5,6 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/apu.h"
 
