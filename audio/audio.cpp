@@ -5,12 +5,11 @@
 
 #include <algorithm>
 
-#include "audio/audioPack.h"
+#include "audio/decodeLimit.h"
 #include "audio/outputHook.h"
 #include "core/apu.h"
 #include "core/cartridge.h"
 #include "core/coreLinks.h"
-#include "core/fileRead.h"
 #include "core/globals.h"
 
 audio* gAudio = nullptr;
@@ -47,6 +46,7 @@ void audio::start() {
     // Whatever the last game left open is closed first, so the device really reopens;
     // this also resets the track, its channel and both flags.
     stop();
+    installDecodeLimit();
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     // Before the hook is installed, so it never sees the values change.
     if (gApu) prepareApuOutput(*gApu, outputSampleRate);
@@ -97,22 +97,6 @@ void audio::stop() {
     returningChannel = -1;
     silenced = false;
     silencedChannels.clear();
-}
-
-void audio::loadChunks(const std::string& folder) {
-    freeChunks();
-    for (const std::string& name : audioFiles) {
-        const std::string path = packFilePath(folder, name);
-        readFile file = path.empty() ? nullptr : openRegularFile(path);
-        SDL_RWops* stream = file ? SDL_RWFromFP(file.get(), SDL_TRUE) : nullptr;
-        if (stream) file.release();  // the stream closes it
-        chunks.push_back(stream ? Mix_LoadWAV_RW(stream, 1) : nullptr);
-    }
-}
-
-void audio::freeChunks() {
-    for (Mix_Chunk* chunk : chunks) Mix_FreeChunk(chunk);
-    chunks.clear();
 }
 
 void audio::setSilenced(bool silent) {

@@ -33,6 +33,12 @@ public:
     // it edits the lists for a loaded ROM.
     std::string rulesFolder;
 
+    // The decoded audio one pack may hold: some 100 minutes at the output rate. A file
+    // that would take the pack past it stays a null chunk, so no pack can exhaust the
+    // memory; the files before it load.
+    static constexpr uint64_t maxPackAudioBytes = uint64_t(1) << 30;
+    uint64_t packAudioLimit = maxPackAudioBytes;
+
     // The channel calls; start and stop choose SDL_mixer's or the closed mixer's.
     mixerCalls mixer = closedMixerCalls();
 
@@ -57,8 +63,12 @@ public:
     // Reads "audio.txt" of the pack folder into audioFiles and rules. When it cannot be
     // opened both lists keep what they hold; either way they now belong to the folder.
     void loadPack();
-    // Writes both lists to "audio.txt" of the pack folder (created if missing), through a
-    // temporary file; true when the file was replaced.
+    // The folder the lists are saved to and the editor copies files into: rulesFolder,
+    // whatever ROM was loaded since, or the loaded ROM's pack folder while the lists
+    // were never loaded or edited for one; empty while no ROM path is recorded.
+    std::string rulesPackFolder() const;
+    // Writes both lists to "audio.txt" of rulesPackFolder (created if missing), through
+    // a temporary file; true when the file was replaced.
     bool savePack();
 
     // The rule engine, for every CPU write below $2000: plays what the first matching
@@ -77,6 +87,8 @@ private:
     std::atomic<int32_t> returningChannel{-1};  // read by onChannelFinished
 
     void holdForSilence(int32_t channel);
+    // One chunk per audioFiles entry from the folder, decoded on every core; a refused
+    // file is logged and left null.
     void loadChunks(const std::string& folder);
     void freeChunks();
     void playback(const audioRule& rule);

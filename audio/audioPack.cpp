@@ -20,6 +20,8 @@ const std::string ruleMarker = "<music>";
 
 const char* flagField(bool flag) { return flag ? ",Y," : ",N,"; }
 
+bool fits(int32_t number, int32_t least, int32_t most) { return number >= least && number <= most; }
+
 }  // namespace
 
 bool readRuleFields(const std::string& fields, audioRule& rule) {
@@ -29,6 +31,10 @@ bool readRuleFields(const std::string& fields, audioRule& rule) {
     if (!parseLeadingInt(f[0], priority) || !parseLeadingHex(f[1], address) || !parseLeadingHex(f[3], value) ||
         !parseLeadingHex(f[5], replacement) || !parseLeadingInt(f[6], playType) || !parseLeadingInt(f[7], fileIndex))
         return false;
+    // Cut to its field, a number would make another rule: priority 300 would run before 50.
+    if (!fits(priority, 0, UINT8_MAX) || !fits(address, 0, UINT16_MAX) || !fits(value, 0, UINT8_MAX) ||
+        !fits(replacement, 0, UINT8_MAX) || !fits(playType, 0, UINT8_MAX) || !fits(fileIndex, INT16_MIN, INT16_MAX))
+        return false;
     audioRule read;
     read.priority = static_cast<uint8_t>(priority);
     read.address = static_cast<uint16_t>(address);
@@ -37,7 +43,7 @@ bool readRuleFields(const std::string& fields, audioRule& rule) {
     read.replaceValue = f[4] == "Y";
     read.replacement = static_cast<uint8_t>(replacement);
     read.playType = static_cast<uint8_t>(playType);
-    read.fileIndex = static_cast<int16_t>(static_cast<uint16_t>(fileIndex));
+    read.fileIndex = static_cast<int16_t>(fileIndex);
     if (f.size() > 8) read.conditionText = f[8];
     read.continueScan = f.size() > 9 && f[9] == "Y";
     read.parseConditions();
@@ -79,8 +85,13 @@ void audio::loadPack() {
     rules = std::move(read);
 }
 
+std::string audio::rulesPackFolder() const {
+    const std::string loaded = packFolder();
+    return loaded.empty() || rulesFolder.empty() ? loaded : rulesFolder;
+}
+
 bool audio::savePack() {
-    const std::string folder = packFolder();
+    const std::string folder = rulesPackFolder();
     if (folder.empty()) return false;
     createFolder(folder);
     std::error_code ec;

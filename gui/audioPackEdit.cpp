@@ -15,10 +15,22 @@ namespace {
 constexpr const char* playTypeCells[] = {"Repeat", "Once and stop", "Once and return", "Once separately"};
 constexpr int priorityStep = 10;
 
-// A hexadecimal field; empty when optional, read as the pack file reads its fields.
-bool readHexField(const std::string& text, bool optional, int32_t& value) {
-    if (text.empty()) return optional;
-    return parseLeadingHex(text, value);
+// A hexadecimal field as a whole (blanks around it and a leading "0x" allowed) of at
+// most most: "12zz" or "1ff" for a byte would store another number than the one typed.
+bool readHexField(const std::string& text, uint32_t most, int32_t& value) {
+    const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    if (first == std::string::npos) return false;
+    std::string digits = text.substr(first, last - first + 1);
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
+    if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    uint32_t number = 0;
+    for (char c : digits) {
+        const uint32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        number = number * 16 + digit;
+        if (number > most) return false;
+    }
+    value = static_cast<int32_t>(number);
+    return true;
 }
 
 // Through read, which turns a failing read into a stream state rather than a throw.
@@ -73,20 +85,24 @@ std::vector<audioRule> fixedTextRules() {
 
 bool ruleFromFields(const ruleFields& fields, audioRule& rule, std::string& reason) {
     int32_t address = 0, value = 0, replacement = 0;
+    if (fields.priority < 0 || fields.priority > UINT8_MAX) {
+        reason = "The priority must be from 0 to 255.";
+        return false;
+    }
     if (fields.address.empty()) {
         reason = "Enter the RAM address.";
         return false;
     }
-    if (!readHexField(fields.address, false, address)) {
-        reason = "The RAM address is not a hexadecimal number.";
+    if (!readHexField(fields.address, UINT16_MAX, address)) {
+        reason = "The RAM address must be a hexadecimal number from 0 to ffff.";
         return false;
     }
-    if (!readHexField(fields.value, true, value)) {
-        reason = "The value is not a hexadecimal number.";
+    if (!fields.value.empty() && !readHexField(fields.value, UINT8_MAX, value)) {
+        reason = "The value must be a hexadecimal number from 0 to ff.";
         return false;
     }
-    if (!readHexField(fields.replacement, true, replacement)) {
-        reason = "The replacement value is not a hexadecimal number.";
+    if (!fields.replacement.empty() && !readHexField(fields.replacement, UINT8_MAX, replacement)) {
+        reason = "The replacement value must be a hexadecimal number from 0 to ff.";
         return false;
     }
     if (fields.conditions.find(',') != std::string::npos) {

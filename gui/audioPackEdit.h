@@ -22,7 +22,7 @@ std::vector<audioRule> fixedTextRules();
 
 // What the rule controls hold, as typed.
 struct ruleFields {
-    int32_t priority = 0;       // the priority box, 0 to 10,000
+    int32_t priority = 0;       // the priority box, 0 to 255
     std::string address;        // hexadecimal
     std::string value;          // hexadecimal; empty accepts every value
     std::string replacement;    // hexadecimal; empty stores the value written
@@ -33,8 +33,9 @@ struct ruleFields {
 };
 
 // Builds a rule from the fields, conditions parsed. False, with rule untouched and the
-// reason to show, when no rule can be built: an empty or non-hexadecimal address, a value
-// or replacement that is not hexadecimal, or conditions with a comma (the pack file's
+// reason to show, naming the field, when no rule can be built: a priority past 255, an
+// empty address, an address, value or replacement that is not wholly a hexadecimal
+// number or does not fit its 16 or 8 bits, or conditions with a comma (the pack file's
 // field separator).
 bool ruleFromFields(const ruleFields& fields, audioRule& rule, std::string& reason);
 

@@ -103,7 +103,7 @@ fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, "mirvo", wxDefaultPosit
     registerImageHandlers();
     for (int i = 0; i < scancodeCount; ++i) scancodeValues[i] = i;
     fillKeyChoices();
-    addRuleColumns();
+    setUpRuleControls();
     addRamGrid(ramList);
     if (gLinks.gamePath) romFilePicker->SetPath(fromBytes(*gLinks.gamePath));
     showInputSettings();

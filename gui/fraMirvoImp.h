@@ -174,9 +174,9 @@ private:
     void markAudioPackEdited();
     void enableRuleButtons();
     void dropSelectedRule();
-    // The rule list's columns share its width, none narrower than its heading or the
-    // fixed texts it shows.
-    void addRuleColumns();
+    // The priority's range, and the rule list's columns, which share its width, none
+    // narrower than its heading or the fixed texts it shows.
+    void setUpRuleControls();
     void fitRuleColumns();
     void onRuleListSize(wxSizeEvent& event);
     std::vector<int> ruleColumnLeast;  // the columns' least widths, as the list measured them

@@ -1,5 +1,8 @@
 // The Audio Pack Editor page: it edits gAudio's rule and file lists in place, so during
 // a game the rule engine sees every change at its next RAM write.
+#include <wx/msgdlg.h>
+
+#include <cstdint>
 #include <numeric>
 
 #include "audio/audio.h"
@@ -42,9 +45,28 @@ int16_t removeRuleAndRow(wxListCtrl* list, int selected) {
     return static_cast<int16_t>(removeSelectedRule(gAudio->rules, selected));
 }
 
+// "Load audio pack data" replaces the lists, so their unsaved edits are saved, dropped
+// or kept first, as the user answers; true when the load may go on. A failed save keeps
+// them.
+bool settleAudioPackEdits(fraMirvoImp& frame) {
+    if (!frame.audioPackModified) return true;
+    wxMessageDialog question(&frame, "The audio pack has changes that are not saved. Save them before going on?",
+                             "Unsaved pack edits", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    question.SetYesNoCancelLabels("Save", "Discard", "Cancel");
+    const int answer = question.ShowModal();
+    if (answer == wxID_NO) return true;
+    if (answer != wxID_YES) return false;
+    if (frame.saveAudioPack()) return true;
+    wxMessageDialog failure(&frame, "The pack edits could not be saved.", "Unsaved pack edits", wxOK | wxICON_ERROR);
+    failure.ShowModal();
+    return false;
+}
+
 }  // namespace
 
-void fraMirvoImp::addRuleColumns() {
+void fraMirvoImp::setUpRuleControls() {
+    // A priority is a byte: a larger one would be cut to another, that runs before others.
+    prioritySpin->SetRange(0, UINT8_MAX);
     for (const ruleColumn& c : ruleColumns) ruleList->AppendColumn(c.heading, wxLIST_FORMAT_LEFT);
     std::vector<std::vector<wxString>> rows;
     for (const audioRule& rule : fixedTextRules()) {
@@ -147,9 +169,9 @@ void fraMirvoImp::dropSelectedRule() {
 
 void fraMirvoImp::markAudioPackEdited() {
     audioPackModified = true;
-    // The lists now belong to the loaded game, whose start keeps them.
-    const std::string folder = gAudio->packFolder();
-    if (!folder.empty()) gAudio->rulesFolder = folder;
+    // Lists loaded for no folder now belong to the loaded game, whose start keeps them;
+    // lists loaded for another game stay that game's, and are saved there.
+    if (gAudio->rulesFolder.empty()) gAudio->rulesFolder = gAudio->packFolder();
 }
 
 void fraMirvoImp::showRuleMessage(const std::string& message) {
@@ -163,6 +185,7 @@ void fraMirvoImp::onLoadAudioPack(wxCommandEvent& event) {
         showRuleMessage("End the game before loading an audio pack.");
         return;
     }
+    if (!settleAudioPackEdits(*this)) return;
     gCartridge->loadRom(pickedRomPath());
     gAudio->loadPack();
     audioPackModified = false;
@@ -184,7 +207,8 @@ void fraMirvoImp::onRuleSelected(wxListEvent& event) {
 
 void fraMirvoImp::onAudioFilePicked(wxFileDirPickerEvent& event) {
     std::string name, reason;
-    if (!addPackFile(toBytes(event.GetPath()), gAudio->packFolder(), name, reason)) {
+    // Into the folder the rules are saved to, so that the pack there has the file.
+    if (!addPackFile(toBytes(event.GetPath()), gAudio->rulesPackFolder(), name, reason)) {
         showRuleMessage(reason);
         return;
     }

@@ -63,10 +63,10 @@ TEST(audioPackEdit, rulesGoInByPriorityAndEqualOnesMoveUpByTen) {
 
 TEST(audioPackEdit, theControlsBuildARuleOrSayWhyNot) {
     ruleFields fields;
-    fields.priority = 300;
+    fields.priority = 255;
     fields.address = "7F0";
     fields.value = "";
-    fields.replacement = "0x1ff";
+    fields.replacement = "0xff";
     fields.playType = 2;
     fields.fileItem = 3;
     fields.conditions = "A50 == $1 ; A60!=W";
@@ -74,7 +74,7 @@ TEST(audioPackEdit, theControlsBuildARuleOrSayWhyNot) {
     audioRule rule;
     std::string reason;
     ASSERT_TRUE(ruleFromFields(fields, rule, reason)) << reason;
-    EXPECT_EQ(rule.priority, 44);
+    EXPECT_EQ(rule.priority, 255);
     EXPECT_EQ(rule.address, 0x7F0);
     EXPECT_FALSE(rule.checkValue);
     EXPECT_TRUE(rule.replaceValue);
@@ -94,13 +94,16 @@ TEST(audioPackEdit, theControlsBuildARuleOrSayWhyNot) {
         EXPECT_EQ(rule.fileIndex, fileIndexes[item + 1]) << item;
     }
     fields.value = " 12";
-    fields.address = "17f0";
+    fields.address = "ffff ";
+    fields.priority = 0;
     ASSERT_TRUE(ruleFromFields(fields, rule, reason));
     EXPECT_TRUE(rule.checkValue);
     EXPECT_EQ(rule.value, 0x12);
-    EXPECT_EQ(rule.address, 0x17F0);
+    EXPECT_EQ(rule.address, 0xFFFF);
+    EXPECT_EQ(rule.priority, 0);
 
     struct refusal {
+        int priority;
         const char* address;
         const char* value;
         const char* replacement;
@@ -108,15 +111,28 @@ TEST(audioPackEdit, theControlsBuildARuleOrSayWhyNot) {
         const char* reasonPart;
     };
     const refusal refusals[] = {
-        {"", "", "", "", "RAM address"},
-        {"zz", "", "", "", "RAM address"},
-        {"7f0", "g1", "", "", "value"},
-        {"7f0", "", "-", "", "replacement"},
-        {"7f0", "", "", "A50==$1,A60==$2", "comma"},
-        {"7f0", "", "", ",", "comma"},
+        {50, "", "", "", "", "RAM address"},
+        {50, "zz", "", "", "", "RAM address"},
+        {50, "g", "", "", "", "RAM address"},
+        {50, "12zz", "", "", "", "RAM address"},
+        {50, "12000", "", "", "", "RAM address"},
+        {50, "0x", "", "", "", "RAM address"},
+        {50, "7f0", "g1", "", "", "value"},
+        {50, "7f0", "1FF", "", "", "value"},
+        {50, "7f0", " ", "", "", "value"},
+        {50, "7f0", "", "-", "", "replacement"},
+        {50, "7f0", "", "100", "", "replacement"},
+        {50, "7f0", "", "zz", "", "replacement"},
+        {300, "7f0", "", "", "", "priority"},
+        {256, "7f0", "", "", "", "priority"},
+        {-1, "7f0", "", "", "", "priority"},
+        {50, "7f0", "", "", "A50==$1,A60==$2", "comma"},
+        {50, "7f0", "", "", ",", "comma"},
     };
     for (const refusal& r : refusals) {
-        SCOPED_TRACE(std::string(r.address) + "|" + r.value + "|" + r.replacement + "|" + r.conditions);
+        SCOPED_TRACE(std::to_string(r.priority) + "|" + r.address + "|" + r.value + "|" + r.replacement + "|" +
+                     r.conditions);
+        fields.priority = r.priority;
         fields.address = r.address;
         fields.value = r.value;
         fields.replacement = r.replacement;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
 #include "audio/audio.h"
 #include "core/cartridge.h"
 #include "gui/fieldText.h"
@@ -90,6 +93,26 @@ public:
     const std::string packFolder = folder.file("game");
 };
 
+// Answers the window's message boxes in turn (Cancel once the answers run out) and
+// keeps each one's message and title.
+class questionHook : public wxModalDialogHook {
+public:
+    std::vector<int> answers;
+    std::vector<std::string> messages, titles;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        const auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        messages.push_back(box ? toBytes(box->GetMessage()) : std::string());
+        titles.push_back(toBytes(dialog->GetTitle()));
+        if (answers.empty()) return wxID_CANCEL;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 struct insertionCase {
     std::vector<int> before;
     int added;
@@ -110,7 +133,7 @@ TEST_F(audioPackPageTest, rulesAreAddedByPriorityModifiedAndDeletedThroughTheCon
         {{10, 20, 20, 30}, 20, {10, 20, 30, 30, 40}, 1},
         {{10, 20}, 15, {10, 15, 20}, 1},
         {{250}, 250, {4, 250}, 1},
-        {{}, 300, {44}, 0},
+        {{}, 255, {255}, 0},
     };
     for (const insertionCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.before) + " + " + std::to_string(c.added));
@@ -259,7 +282,11 @@ TEST_F(audioPackPageTest, audioFilesGoIntoThePackFolderAndTheRulesRoundTripThrou
     gAudio->audioFiles.clear();
     enter({0, ""});
     frame->audioPackModified = true;
+    questionHook discard;
+    discard.answers = {wxID_NO};
+    discard.Register();
     press(frame->loadAudioPackButton);
+    EXPECT_EQ(discard.messages.size(), 1u);
     EXPECT_FALSE(frame->audioPackModified);
     ASSERT_EQ(gAudio->rules.size(), 1u);
     EXPECT_EQ(gAudio->rules[0].conditions, saved.conditions);
@@ -362,3 +389,119 @@ TEST_F(audioPackPageTest, duringAGameLoadingIsRefusedAndEditsReachTheRuleEngine)
 }
 
 }  // namespace
+
+// The rules belong to the folder they were loaded for: another game loaded since on the
+// graphics page changes neither where they are saved nor where their files are copied.
+TEST_F(audioPackPageTest, rulesAreSavedIntoTheFolderTheyWereLoadedForWhateverWasLoadedSince) {
+    fs::create_directories(packFolder);
+    std::ofstream(packFolder + "/audio.txt") << "<mp3>a.ogg\n<music>20,7f0,N,0,N,0,0,0,,N,\n";
+    press(frame->loadAudioPackButton);
+    ASSERT_EQ(gAudio->rules.size(), 1u);
+    const std::string otherRom = folder.file("other.nes");
+    writeFileBytes(otherRom, drawingBatteryGame().bytes());
+    frame->romFilePicker->SetPath(fromBytes(otherRom));
+    press(frame->loadPackDataButton);
+    ASSERT_EQ(gCartridge->romPath, otherRom);
+    const std::string theme = folder.file("theme.ogg");
+    writeFileBytes(theme, {1, 2, 3});
+    pick(theme);
+    add({30, "7f1"});
+    press(frame->saveAudioPackButton);
+    EXPECT_TRUE(message().empty()) << message();
+    EXPECT_FALSE(frame->audioPackModified);
+    EXPECT_EQ(readText(packFolder + "/audio.txt"),
+              "<mp3>a.ogg\n<mp3>theme.ogg\n<music>20,7f0,N,0,N,0,0,0,,N,\n<music>30,7f1,N,0,N,0,0,-3,,N,\n");
+    EXPECT_EQ(readFileBytes(packFolder + "/theme.ogg"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(fs::exists(folder.file("other"))) << "nothing is written for the other game";
+}
+
+// "Load audio pack data" asks as a start does before it drops unsaved rules: Cancel
+// keeps them and loads nothing, Discard loads, Save writes them first, and a failed
+// save keeps them.
+TEST_F(audioPackPageTest, loadingAsksBeforeItDropsUnsavedRules) {
+    const std::string packFile = packFolder + "/audio.txt";
+    fs::create_directories(packFolder);
+    std::ofstream(packFile) << "<music>20,7f0,N,0,N,0,0,0,,N,\n";
+    questionHook hook;
+    hook.Register();
+    press(frame->loadAudioPackButton);
+    EXPECT_TRUE(hook.messages.empty()) << "nothing to lose, nothing asked";
+
+    struct loadCase {
+        const char* what;
+        int answer;
+        std::vector<int> priorities;  // the rules after the load
+        bool modified;
+    };
+    const loadCase cases[] = {
+        {"cancel", wxID_CANCEL, {20, 30}, true},
+        {"discard", wxID_NO, {40}, false},
+        {"save", wxID_YES, {20, 30}, false},
+    };
+    for (const loadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(packFile) << "<music>20,7f0,N,0,N,0,0,0,,N,\n";
+        frame->audioPackModified = false;
+        press(frame->loadAudioPackButton);
+        add({30, "7f1"});
+        ASSERT_TRUE(frame->audioPackModified);
+        // What the file holds now is what a load would show.
+        std::ofstream(packFile) << "<music>40,7f2,N,0,N,0,0,0,,N,\n";
+        hook.messages.clear();
+        hook.titles.clear();
+        hook.answers = {c.answer};
+        press(frame->loadAudioPackButton);
+        ASSERT_EQ(hook.messages.size(), 1u);
+        EXPECT_EQ(hook.titles[0], "Unsaved pack edits");
+        EXPECT_NE(hook.messages[0].find("audio pack"), std::string::npos) << hook.messages[0];
+        EXPECT_EQ(rulePriorities(), c.priorities);
+        EXPECT_EQ(listedPriorities(), c.priorities);
+        EXPECT_EQ(frame->audioPackModified, c.modified);
+        if (c.answer == wxID_YES) {
+            EXPECT_EQ(readText(packFile), "<music>20,7f0,N,0,N,0,0,0,,N,\n<music>30,7f1,N,0,N,0,0,-3,,N,\n");
+        }
+    }
+
+    // A save that fails keeps the edits and loads nothing.
+    add({50, "7f3"});
+    fs::remove(packFile);
+    fs::create_directory(packFile);
+    hook.messages.clear();
+    hook.answers = {wxID_YES, wxID_OK};
+    press(frame->loadAudioPackButton);
+    EXPECT_EQ(hook.messages.size(), 2u);
+    EXPECT_EQ(rulePriorities(), (std::vector<int>{20, 30, 50}));
+    EXPECT_TRUE(frame->audioPackModified);
+}
+
+// Numbers that do not fit their fields are refused, naming the field, instead of being
+// cut to other numbers; the priority box goes no further than a byte.
+TEST_F(audioPackPageTest, numbersThatDoNotFitTheirFieldsAreRefused) {
+    press(frame->loadAudioPackButton);
+    EXPECT_EQ(frame->prioritySpin->GetMin(), 0);
+    EXPECT_EQ(frame->prioritySpin->GetMax(), 255);
+    frame->prioritySpin->SetValue(300);
+    EXPECT_EQ(frame->prioritySpin->GetValue(), 255);
+    const struct {
+        ruleEntry entry;
+        const char* field;
+    } refusals[] = {
+        {{50, "zz"}, "RAM address"},     {{50, "g"}, "RAM address"},
+        {{50, "12000"}, "RAM address"},  {{50, "7f0", "1FF"}, "value"},
+        {{50, "7f0", "g"}, "value"},     {{50, "7f0", "", "100"}, "replacement"},
+        {{50, "7f0", "", "zz"}, "replacement"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(std::string(r.entry.address) + "|" + r.entry.value + "|" + r.entry.replacement);
+        frame->ruleMessageLabel->SetLabel("");
+        add(r.entry);
+        EXPECT_TRUE(gAudio->rules.empty());
+        EXPECT_NE(message().find(r.field), std::string::npos) << message();
+    }
+    add({255, "ffff", "ff", "0"});
+    ASSERT_EQ(gAudio->rules.size(), 1u);
+    EXPECT_EQ(gAudio->rules[0].priority, 255);
+    EXPECT_EQ(gAudio->rules[0].address, 0xFFFF);
+    EXPECT_EQ(gAudio->rules[0].value, 0xFF);
+    EXPECT_TRUE(message().empty()) << message();
+}

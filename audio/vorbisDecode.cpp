@@ -1,0 +1,116 @@
+#include "audio/vorbisDecode.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+
+#include "core/apu.h"
+
+namespace {
+
+constexpr SDL_AudioFormat mixerFormat = AUDIO_U16LSB;
+constexpr int mixerChannels = 2;
+
+// The decoded bytes in a buffer of SDL's allocator, which Mix_FreeChunk frees.
+class chunkBuffer {
+public:
+    chunkBuffer(size_t expected, size_t most) : limit(most) { grow(std::min(expected + 65536, most)); }
+    ~chunkBuffer() { SDL_free(data); }
+    bool append(SDL_AudioStream* stream) {
+        for (int available; (available = SDL_AudioStreamAvailable(stream)) > 0;) {
+            if (length + available > capacity && !grow(std::max(length + available, capacity * 2))) return false;
+            const int got = SDL_AudioStreamGet(stream, data + length, available);
+            if (got < 0) return false;
+            length += got;
+        }
+        return true;
+    }
+    Mix_Chunk* release() {
+        auto* chunk = static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
+        if (!chunk) return nullptr;
+        // Given back what the decoder's estimate left over; shrinking keeps the block.
+        if (auto* fitted = static_cast<Uint8*>(SDL_realloc(data, std::max<size_t>(length, 1)))) data = fitted;
+        chunk->allocated = 1;
+        chunk->abuf = data;
+        chunk->alen = static_cast<Uint32>(length);
+        chunk->volume = MIX_MAX_VOLUME;
+        data = nullptr;
+        return chunk;
+    }
+    bool full = false;
+
+private:
+    // False, and full set, when the buffer cannot take the bytes: past the limit, or
+    // refused by the allocator.
+    bool grow(size_t bytes) {
+        bytes = std::min(bytes, limit);
+        auto* grown = bytes > capacity ? static_cast<Uint8*>(SDL_realloc(data, bytes)) : nullptr;
+        if (!grown) {
+            full = true;
+            return false;
+        }
+        data = grown;
+        capacity = bytes;
+        return true;
+    }
+    Uint8* data = nullptr;
+    size_t length = 0, capacity = 0, limit;
+};
+
+size_t readPart(void* to, size_t size, size_t count, void* file) {
+    return std::fread(to, size, count, static_cast<std::FILE*>(file));
+}
+int seekPart(void* file, ogg_int64_t offset, int whence) {
+    return std::fseek(static_cast<std::FILE*>(file), static_cast<long>(offset), whence);
+}
+long tellPart(void* file) { return std::ftell(static_cast<std::FILE*>(file)); }
+
+}  // namespace
+
+Mix_Chunk* decodeVorbis(std::FILE* file, size_t expectedBytes, size_t largestBlock, bool& reached) {
+    reached = false;
+    OggVorbis_File vf;
+    const ov_callbacks callbacks = {readPart, seekPart, nullptr, tellPart};
+    if (ov_open_callbacks(file, &vf, nullptr, 0, callbacks) != 0) return nullptr;
+    chunkBuffer out(expectedBytes, largestBlock);
+    SDL_AudioStream* stream = nullptr;
+    long rate = 0;
+    int channels = 0, section = 0;
+    bool whole = true;
+    char pcm[8192];
+    for (;;) {
+        const long got = ov_read(&vf, pcm, sizeof pcm, 0, 2, 1, &section);
+        if (got == OV_HOLE) continue;
+        if (got <= 0) {
+            whole = got == 0;
+            break;
+        }
+        // A chained file may change its rate or channels between streams.
+        const vorbis_info* info = ov_info(&vf, -1);
+        if (!stream || info->rate != rate || info->channels != channels) {
+            if (stream && (SDL_AudioStreamFlush(stream) < 0 || !out.append(stream))) whole = false;
+            SDL_FreeAudioStream(stream);
+            rate = info->rate;
+            channels = info->channels;
+            stream = whole ? SDL_NewAudioStream(AUDIO_S16LSB, static_cast<Uint8>(channels), static_cast<int>(rate),
+                                                mixerFormat, mixerChannels, outputSampleRate)
+                           : nullptr;
+            if (!stream) {
+                whole = false;
+                break;
+            }
+        }
+        if (SDL_AudioStreamPut(stream, pcm, static_cast<int>(got)) < 0 || !out.append(stream)) {
+            whole = false;
+            break;
+        }
+    }
+    const bool decoded = stream != nullptr;
+    if (stream && whole && (SDL_AudioStreamFlush(stream) < 0 || !out.append(stream))) whole = false;
+    SDL_FreeAudioStream(stream);
+    ov_clear(&vf);
+    reached = out.full;
+    return whole && decoded ? out.release() : nullptr;
+}
