@@ -24,6 +24,11 @@ namespace {
 
 // A file its headers cannot measure may take this part of the budget.
 constexpr uint64_t unknownLengthPart = 8;
+// Long Vorbis files are decoded in parts, so that a pack of a few long tracks keeps
+// every core busy to the end: some eight parts a core, none shorter than this.
+constexpr uint64_t shortestPartFrames = 5 * outputSampleRate;
+constexpr uint64_t partsPerCore = 8;
+constexpr uint64_t outputFrameSize = 4;
 
 struct chunkJob {
     std::string path;  // empty when the file is not decoded
@@ -32,6 +37,16 @@ struct chunkJob {
     uint64_t fileBytes = 0;
     Mix_Chunk* chunk = nullptr;
     std::string refusal;
+    // Decoded in parts straight into partBuffer: its frames, else 0.
+    uint64_t partFrames = 0;
+    uint8_t* partBuffer = nullptr;
+    std::atomic<bool> partFailed{false};
+};
+
+// One piece of the decoding: a whole file, or frames [from, to) of a file in parts.
+struct decodeTask {
+    size_t job;
+    uint64_t from = 0, to = 0;
 };
 
 // The largest block a decode may take: its measured length with room for the decoder's
@@ -76,17 +91,75 @@ void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bo
     if (job.chunk) opened[kind].store(true);
 }
 
-void decodeAll(std::vector<chunkJob>& jobs) {
+void decodePart(chunkJob& job, const decodeTask& task) {
+    readFile file = openRegularFile(job.path);
+    if (!file || !decodeVorbisPart(file.get(), task.from, task.to, job.partBuffer)) job.partFailed = true;
+}
+
+// The Vorbis files whose headers and measure agree are split into parts, each with a
+// buffer of its exact length; every other file is one task.
+std::vector<decodeTask> planTasks(std::vector<chunkJob>& jobs, size_t cores) {
+    uint64_t partFramesInAll = 0;
+    for (chunkJob& job : jobs) {
+        if (job.path.empty() || job.measure.kind != audioKind::vorbis) continue;
+        const readFile file = openRegularFile(job.path);
+        const uint64_t frames = file ? vorbisPartFrames(file.get()) : 0;
+        if (frames < 2 * shortestPartFrames || frames * outputFrameSize > job.reserved) continue;
+        job.partBuffer = static_cast<uint8_t*>(SDL_malloc(static_cast<size_t>(frames * outputFrameSize)));
+        if (!job.partBuffer) continue;
+        job.partFrames = frames;
+        partFramesInAll += frames;
+    }
+    const uint64_t partLength = std::max(shortestPartFrames, partFramesInAll / (cores * partsPerCore));
+    std::vector<decodeTask> tasks;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const chunkJob& job = jobs[i];
+        if (job.path.empty()) continue;
+        if (job.partFrames == 0) {
+            tasks.push_back({i});
+            continue;
+        }
+        const uint64_t parts = (job.partFrames + partLength - 1) / partLength;
+        for (uint64_t p = 0; p < parts; ++p) tasks.push_back({i, job.partFrames * p / parts, job.partFrames * (p + 1) / parts});
+    }
+    return tasks;
+}
+
+// A file decoded in parts becomes its chunk; one whose part failed is decoded again
+// whole, as any other file, so that a damaged file comes out as it always did.
+void finishParts(std::vector<chunkJob>& jobs, std::vector<decodeTask>& retries) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        chunkJob& job = jobs[i];
+        if (job.partFrames == 0) continue;
+        auto* chunk = job.partFailed ? nullptr : static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
+        if (!chunk) {
+            SDL_free(job.partBuffer);
+            retries.push_back({i});
+        } else {
+            chunk->allocated = 1;
+            chunk->abuf = job.partBuffer;
+            chunk->alen = static_cast<Uint32>(job.partFrames * outputFrameSize);
+            chunk->volume = MIX_MAX_VOLUME;
+            job.chunk = chunk;
+        }
+        job.partBuffer = nullptr;
+        job.partFrames = 0;
+    }
+}
+
+void runTasks(std::vector<chunkJob>& jobs, const std::vector<decodeTask>& tasks, size_t cores) {
     std::mutex decoderLock;
     std::array<std::atomic<bool>, audioKindCount> opened{};
     for (audioKind k : {audioKind::wave, audioKind::aiff, audioKind::voc}) opened[static_cast<size_t>(k)] = true;
     std::atomic<size_t> next{0};
     const auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-            if (!jobs[i].path.empty()) decodeJob(jobs[i], decoderLock, opened);
+        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
+            chunkJob& job = jobs[tasks[i].job];
+            if (job.partFrames) decodePart(job, tasks[i]);
+            else decodeJob(job, decoderLock, opened);
+        }
     };
-    const size_t decodes = std::count_if(jobs.begin(), jobs.end(), [](const chunkJob& j) { return !j.path.empty(); });
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), decodes);
+    const size_t threads = std::min(cores, tasks.size());
     std::vector<std::thread> helpers;
     // SDL keeps an error message per thread, which only its own threads free at their end.
     const auto helperWork = [&] {
@@ -102,6 +175,14 @@ void decodeAll(std::vector<chunkJob>& jobs) {
     }
     work();
     for (std::thread& helper : helpers) helper.join();
+}
+
+void decodeAll(std::vector<chunkJob>& jobs) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    runTasks(jobs, planTasks(jobs, cores), cores);
+    std::vector<decodeTask> retries;
+    finishParts(jobs, retries);
+    runTasks(jobs, retries, cores);
 }
 
 }  // namespace

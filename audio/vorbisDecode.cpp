@@ -114,3 +114,66 @@ Mix_Chunk* decodeVorbis(std::FILE* file, size_t expectedBytes, size_t largestBlo
     reached = out.full;
     return whole && decoded ? out.release() : nullptr;
 }
+
+namespace {
+
+// A stream of the file opened for the functions below, closed with it.
+class vorbisStream {
+public:
+    explicit vorbisStream(std::FILE* file) {
+        const ov_callbacks callbacks = {readPart, seekPart, nullptr, tellPart};
+        open = ov_open_callbacks(file, &vf, nullptr, 0, callbacks) == 0;
+    }
+    ~vorbisStream() {
+        if (open) ov_clear(&vf);
+    }
+    vorbisStream(const vorbisStream&) = delete;
+    vorbisStream& operator=(const vorbisStream&) = delete;
+    OggVorbis_File vf;
+    bool open = false;
+};
+
+}  // namespace
+
+uint64_t vorbisPartFrames(std::FILE* file) {
+    vorbisStream stream(file);
+    if (!stream.open || !ov_seekable(&stream.vf) || ov_streams(&stream.vf) != 1) return 0;
+    const vorbis_info* info = ov_info(&stream.vf, 0);
+    if (!info || info->rate != outputSampleRate || info->channels != mixerChannels) return 0;
+    const ogg_int64_t frames = ov_pcm_total(&stream.vf, 0);
+    return frames > 0 ? static_cast<uint64_t>(frames) : 0;
+}
+
+bool decodeVorbisPart(std::FILE* file, uint64_t from, uint64_t to, uint8_t* out) {
+    constexpr int frameBytes = 2 * mixerChannels;
+    vorbisStream stream(file);
+    if (!stream.open || (from > 0 && ov_pcm_seek(&stream.vf, static_cast<ogg_int64_t>(from)) != 0)) return false;
+    // The same converter as a whole decode's, so that the parts come out as its bytes.
+    SDL_AudioStream* convert = SDL_NewAudioStream(AUDIO_S16LSB, mixerChannels, outputSampleRate, mixerFormat,
+                                                  mixerChannels, outputSampleRate);
+    if (!convert) return false;
+    uint8_t* at = out + from * frameBytes;
+    uint8_t* const end = out + to * frameBytes;
+    const auto take = [&] {
+        for (int available; (available = SDL_AudioStreamAvailable(convert)) > 0;) {
+            if (available > end - at) return false;
+            const int got = SDL_AudioStreamGet(convert, at, available);
+            if (got <= 0) return false;
+            at += got;
+        }
+        return true;
+    };
+    bool whole = true;
+    int section = 0;
+    char pcm[8192];
+    for (uint64_t read = from; whole && read < to;) {
+        const int want = static_cast<int>(std::min<uint64_t>((to - read) * frameBytes, sizeof pcm));
+        const long got = ov_read(&stream.vf, pcm, want, 0, 2, 1, &section);
+        whole = got > 0 && section == 0 && got % frameBytes == 0 &&
+                SDL_AudioStreamPut(convert, pcm, static_cast<int>(got)) == 0 && take();
+        if (whole) read += static_cast<uint64_t>(got) / frameBytes;
+    }
+    whole = whole && SDL_AudioStreamFlush(convert) == 0 && take() && at == end;
+    SDL_FreeAudioStream(convert);
+    return whole;
+}

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "audio/audioMeasure.h"
+#include "audio/vorbisDecode.h"
 #include "base/programFolders.h"
 #include "tests/audio/audioFixture.h"
 #include "tests/audio/vorbisFile.h"
@@ -151,6 +152,40 @@ TEST_F(chunkLoadingTest, vorbisFilesDecodeAsTheMixersLoaderDoesWithinTheBudget) 
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("6.ogg"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("budget"), std::string::npos) << lines[0];
+}
+
+// A long Vorbis file decodes in parts on several cores, to the same bytes as the mixer's
+// loader; one with a damaged page in the middle is decoded again whole, as before.
+TEST_F(chunkLoadingTest, longVorbisFilesDecodeInPartsToTheMixersBytes) {
+    std::vector<uint8_t> whole = vorbisTone(12, 44100, 2);
+    ASSERT_FALSE(whole.empty());
+    std::vector<uint8_t> damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x55;  // fails its page's checksum
+    writeFileBytes(packFolder + "/long.ogg", whole);
+    writeFileBytes(packFolder + "/damaged.ogg", damaged);
+    packFiles({"long.ogg", "damaged.ogg"});
+    beginGame();
+    ASSERT_EQ(gAudio->chunks.size(), 2u);
+    ASSERT_NE(gAudio->chunks[0], nullptr);
+    Mix_Chunk* own = Mix_LoadWAV((packFolder + "/long.ogg").c_str());
+    ASSERT_NE(own, nullptr) << Mix_GetError();
+    EXPECT_EQ(gAudio->chunks[0]->alen, 12u * secondBytes);
+    EXPECT_TRUE(gAudio->chunks[0]->alen == own->alen &&
+                std::memcmp(gAudio->chunks[0]->abuf, own->abuf, own->alen) == 0);
+    Mix_FreeChunk(own);
+    // The whole decode goes on past the damaged page.
+    ASSERT_NE(gAudio->chunks[1], nullptr);
+    std::FILE* file = std::fopen((packFolder + "/damaged.ogg").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    bool full = false;
+    Mix_Chunk* straight = decodeVorbis(file, 12 * secondBytes, 16 * secondBytes, full);
+    std::fclose(file);
+    ASSERT_NE(straight, nullptr);
+    EXPECT_LT(straight->alen, 12u * secondBytes) << "the damaged page's sound is left out";
+    EXPECT_TRUE(gAudio->chunks[1]->alen == straight->alen &&
+                std::memcmp(gAudio->chunks[1]->abuf, straight->abuf, straight->alen) == 0);
+    Mix_FreeChunk(straight);
+    EXPECT_TRUE(logLines().empty());
 }
 
 // A Creative Voice file of one block of the given rate: a format whose length the
