@@ -46,6 +46,22 @@ protected:
         mixChannels(*unit, m.data(), frames);
         return m;
     }
+    // Both pulses, the triangle and the noise at their loudest over the DMC held at 127.
+    void everyChannelAtItsLoudest() {
+        pulse1(0xFF, 200);
+        write(0x4015, 0x0F);
+        write(0x4004, 0xFF);
+        write(0x4006, 150);
+        write(0x4007, 0x08);
+        write(0x4008, 0xFF);
+        write(0x400A, 60);
+        write(0x400B, 0x08);
+        write(0x400C, 0x3F);
+        write(0x400E, 0x02);
+        write(0x400F, 0x08);
+        unit->sampleAccumulators[apuDmcRing] = 127;
+        unit->storeSample();
+    }
     void pulse1(uint8_t control, uint16_t period) {
         write(0x4015, 0x01);
         write(0x4000, control);
@@ -190,19 +206,7 @@ TEST_F(apuSynthesis, silentConfigurationsGiveTheMidpoint) {
 }
 
 TEST_F(apuSynthesis, everyChannelAtMaximumStaysInRange) {
-    pulse1(0xFF, 200);
-    write(0x4015, 0x0F);
-    write(0x4004, 0xFF);
-    write(0x4006, 150);
-    write(0x4007, 0x08);
-    write(0x4008, 0xFF);
-    write(0x400A, 60);
-    write(0x400B, 0x08);
-    write(0x400C, 0x3F);
-    write(0x400E, 0x02);
-    write(0x400F, 0x08);
-    unit->sampleAccumulators[apuDmcRing] = 127;
-    unit->storeSample();
+    everyChannelAtItsLoudest();
     // The first frame already mixes more than the limit: it comes out at the top of the
     // range, with no wrap.
     EXPECT_EQ(render(1), std::vector<uint16_t>{65535});
@@ -231,19 +235,7 @@ TEST_F(apuSynthesis, aHeldDmcLevelLeavesRoomForTheOtherChannels) {
 
     unit = std::make_unique<apu>();
     SetUp();
-    pulse1(0xFF, 200);
-    write(0x4015, 0x0F);
-    write(0x4004, 0xFF);
-    write(0x4006, 150);
-    write(0x4007, 0x08);
-    write(0x4008, 0xFF);
-    write(0x400A, 60);
-    write(0x400B, 0x08);
-    write(0x400C, 0x3F);
-    write(0x400E, 0x02);
-    write(0x400F, 0x08);
-    unit->sampleAccumulators[apuDmcRing] = 127;
-    unit->storeSample();
+    everyChannelAtItsLoudest();
     EXPECT_GT(peakToPeak(render(oneSecond), oneSecond / 2, oneSecond / 2), 20000);
 }
 
