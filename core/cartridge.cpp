@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "core/coreLinks.h"
 #include "core/fileRead.h"
@@ -40,8 +39,6 @@ size_t extensionStart(const std::string& path) {
 }
 
 void freeBuffer(std::vector<uint8_t>& v) { std::vector<uint8_t>().swap(v); }
-
-std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 // Why a ROM path did not open as a regular file; openError is what the open left in errno.
 std::string unreadableReason(const std::string& path, int openError) {

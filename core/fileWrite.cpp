@@ -11,9 +11,6 @@
 
 namespace {
 
-// Thread-safe, unlike strerror: screenshots are written on worker threads.
-std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
-
 size_t nameStart(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
@@ -80,6 +77,8 @@ bool writeFileReplacing(const std::string& path, const uint8_t* data, size_t siz
     problem = systemReason(error);
     return false;
 }
+
+std::string systemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 bool writeFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
     std::string problem;

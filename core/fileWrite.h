@@ -11,5 +11,9 @@
 bool writeFileReplacing(const std::string& path, const uint8_t* data, size_t size, std::string& problem);
 bool writeFileReplacing(const std::string& path, const uint8_t* data, size_t size);
 
+// The system's text for an errno value; unlike strerror, safe on any thread (screenshots
+// are written on worker threads).
+std::string systemReason(int error);
+
 // The log line of a write that failed: "Cannot write " path ": " problem.
 std::string failedWriteLine(const std::string& path, const std::string& problem);

@@ -149,7 +149,7 @@ void video::saveScreenImage(const std::string& path, bool resample, bool oncePer
     SDL_FreeSurface(surface);
     if (!written) {
         std::remove(bitmapPath.c_str());
-        logCaptureFailure(bitmapPath, error ? std::error_code(error, std::generic_category()).message() : SDL_GetError(),
+        logCaptureFailure(bitmapPath, error ? systemReason(error) : SDL_GetError(),
                           oncePerGame);
         return;
     }
