@@ -28,7 +28,6 @@ constexpr uint64_t unknownLengthPart = 8;
 // every core busy to the end: some eight parts a core, none shorter than this.
 constexpr uint64_t shortestPartFrames = 5 * outputSampleRate;
 constexpr uint64_t partsPerCore = 8;
-constexpr uint64_t outputFrameSize = 4;
 
 struct chunkJob {
     std::string path;  // empty when the file is not decoded
@@ -104,8 +103,8 @@ std::vector<decodeTask> planTasks(std::vector<chunkJob>& jobs, size_t cores) {
         if (job.path.empty() || job.measure.kind != audioKind::vorbis) continue;
         const readFile file = openRegularFile(job.path);
         const uint64_t frames = file ? vorbisPartFrames(file.get()) : 0;
-        if (frames < 2 * shortestPartFrames || frames * outputFrameSize > job.reserved) continue;
-        job.partBuffer = static_cast<uint8_t*>(SDL_malloc(static_cast<size_t>(frames * outputFrameSize)));
+        if (frames < 2 * shortestPartFrames || frames * outputFrameBytes > job.reserved) continue;
+        job.partBuffer = static_cast<uint8_t*>(SDL_malloc(static_cast<size_t>(frames * outputFrameBytes)));
         if (!job.partBuffer) continue;
         job.partFrames = frames;
         partFramesInAll += frames;
@@ -131,16 +130,10 @@ void finishParts(std::vector<chunkJob>& jobs, std::vector<decodeTask>& retries) 
     for (size_t i = 0; i < jobs.size(); ++i) {
         chunkJob& job = jobs[i];
         if (job.partFrames == 0) continue;
-        auto* chunk = job.partFailed ? nullptr : static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
-        if (!chunk) {
+        job.chunk = job.partFailed ? nullptr : takeIntoChunk(job.partBuffer, job.partFrames * outputFrameBytes);
+        if (!job.chunk) {
             SDL_free(job.partBuffer);
             retries.push_back({i});
-        } else {
-            chunk->allocated = 1;
-            chunk->abuf = job.partBuffer;
-            chunk->alen = static_cast<Uint32>(job.partFrames * outputFrameSize);
-            chunk->volume = MIX_MAX_VOLUME;
-            job.chunk = chunk;
         }
         job.partBuffer = nullptr;
         job.partFrames = 0;

@@ -28,15 +28,10 @@ public:
         return true;
     }
     Mix_Chunk* release() {
-        auto* chunk = static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
-        if (!chunk) return nullptr;
         // Given back what the decoder's estimate left over; shrinking keeps the block.
         if (auto* fitted = static_cast<Uint8*>(SDL_realloc(data, std::max<size_t>(length, 1)))) data = fitted;
-        chunk->allocated = 1;
-        chunk->abuf = data;
-        chunk->alen = static_cast<Uint32>(length);
-        chunk->volume = MIX_MAX_VOLUME;
-        data = nullptr;
+        Mix_Chunk* chunk = takeIntoChunk(data, length);
+        if (chunk) data = nullptr;
         return chunk;
     }
     bool full = false;
@@ -67,13 +62,39 @@ int seekPart(void* file, ogg_int64_t offset, int whence) {
 }
 long tellPart(void* file) { return std::ftell(static_cast<std::FILE*>(file)); }
 
+// A file opened as a Vorbis stream, closed with it.
+class vorbisStream {
+public:
+    explicit vorbisStream(std::FILE* file) {
+        const ov_callbacks callbacks = {readPart, seekPart, nullptr, tellPart};
+        open = ov_open_callbacks(file, &vf, nullptr, 0, callbacks) == 0;
+    }
+    ~vorbisStream() {
+        if (open) ov_clear(&vf);
+    }
+    vorbisStream(const vorbisStream&) = delete;
+    vorbisStream& operator=(const vorbisStream&) = delete;
+    OggVorbis_File vf;
+    bool open = false;
+};
+
 }  // namespace
+
+Mix_Chunk* takeIntoChunk(uint8_t* data, size_t length) {
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
+    if (!chunk) return nullptr;
+    chunk->allocated = 1;
+    chunk->abuf = data;
+    chunk->alen = static_cast<Uint32>(length);
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
+}
 
 Mix_Chunk* decodeVorbis(std::FILE* file, size_t expectedBytes, size_t largestBlock, bool& reached) {
     reached = false;
-    OggVorbis_File vf;
-    const ov_callbacks callbacks = {readPart, seekPart, nullptr, tellPart};
-    if (ov_open_callbacks(file, &vf, nullptr, 0, callbacks) != 0) return nullptr;
+    vorbisStream opened(file);
+    if (!opened.open) return nullptr;
+    OggVorbis_File& vf = opened.vf;
     chunkBuffer out(expectedBytes, largestBlock);
     SDL_AudioStream* stream = nullptr;
     long rate = 0;
@@ -110,30 +131,10 @@ Mix_Chunk* decodeVorbis(std::FILE* file, size_t expectedBytes, size_t largestBlo
     const bool decoded = stream != nullptr;
     if (stream && whole && (SDL_AudioStreamFlush(stream) < 0 || !out.append(stream))) whole = false;
     SDL_FreeAudioStream(stream);
-    ov_clear(&vf);
     reached = out.full;
     return whole && decoded ? out.release() : nullptr;
 }
 
-namespace {
-
-// A stream of the file opened for the functions below, closed with it.
-class vorbisStream {
-public:
-    explicit vorbisStream(std::FILE* file) {
-        const ov_callbacks callbacks = {readPart, seekPart, nullptr, tellPart};
-        open = ov_open_callbacks(file, &vf, nullptr, 0, callbacks) == 0;
-    }
-    ~vorbisStream() {
-        if (open) ov_clear(&vf);
-    }
-    vorbisStream(const vorbisStream&) = delete;
-    vorbisStream& operator=(const vorbisStream&) = delete;
-    OggVorbis_File vf;
-    bool open = false;
-};
-
-}  // namespace
 
 uint64_t vorbisPartFrames(std::FILE* file) {
     vorbisStream stream(file);

@@ -5,6 +5,11 @@
 
 struct Mix_Chunk;
 
+// A chunk of length bytes of the mixer's format that owns data, a block of SDL's
+// allocator, so that Mix_FreeChunk frees both; null, data still the caller's, when
+// there is no memory for it.
+Mix_Chunk* takeIntoChunk(uint8_t* data, size_t length);
+
 // Decodes an Ogg Vorbis file whole into a chunk of the mixer's format (44,100 Hz, two
 // channels, unsigned 16 bits), as the mixer's loader does, but without its lock, so
 // that several files decode at once. Null when the file is no Vorbis stream or its
