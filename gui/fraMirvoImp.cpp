@@ -169,19 +169,22 @@ void fraMirvoImp::relayoutPage(wxWindow* page) {
 
 std::string fraMirvoImp::pickedRomPath() const { return absolutePath(toBytes(romFilePicker->GetPath())); }
 
-bool fraMirvoImp::settlePackEdits(afterDiscard then) {
-    if (!graphicsPackModified && !audioPackModified) return true;
-    wxMessageDialog question(this, packEditsQuestion(graphicsPackModified, audioPackModified), "Unsaved pack edits",
+bool fraMirvoImp::settlePackEdits(afterDiscard then, settledPacks which) {
+    const bool graphics = which == settledPacks::both && graphicsPackModified;
+    const bool audio = audioPackModified;
+    if (!graphics && !audio) return true;
+    wxMessageDialog question(this, packEditsQuestion(graphics, audio), "Unsaved pack edits",
                              wxYES_NO | wxCANCEL | wxICON_QUESTION);
     question.SetYesNoCancelLabels("Save", "Discard", "Cancel");
     const int answer = question.ShowModal();
     if (answer == wxID_NO) {
-        if (then == afterDiscard::reloadPacks) reloadPacks(graphicsPackModified, audioPackModified);
-        graphicsPackModified = audioPackModified = false;
+        if (then == afterDiscard::reloadPacks) reloadPacks(graphics, audio);
+        if (graphics) graphicsPackModified = false;
+        audioPackModified = false;
         return true;
     }
     if (answer != wxID_YES) return false;
-    if ((!graphicsPackModified || saveGraphicsPack()) && (!audioPackModified || saveAudioPack())) return true;
+    if ((!graphics || saveGraphicsPack()) && (!audio || saveAudioPack())) return true;
     wxMessageDialog failure(this, "The pack edits could not be saved.", "Unsaved pack edits",
                             wxOK | wxICON_ERROR);
     failure.ShowModal();

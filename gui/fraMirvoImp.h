@@ -58,9 +58,11 @@ public:
     // With pack edits not saved, asks whether to save them, drop them or cancel; true
     // when the caller may go on (saved or dropped). A failed save cancels. Dropped edits
     // are read back from the pack files at once, so none survives a start or load whose
-    // ROM then fails; a closing window need not read them.
+    // ROM then fails; a closing window need not read them. "Load audio pack data" asks
+    // only of the audio pack's edits.
     enum class afterDiscard { reloadPacks, leavePacks };
-    bool settlePackEdits(afterDiscard then = afterDiscard::reloadPacks);
+    enum class settledPacks { both, audioOnly };
+    bool settlePackEdits(afterDiscard then = afterDiscard::reloadPacks, settledPacks which = settledPacks::both);
     void reloadPacks(bool graphics, bool audio);
     packSaveResult saveGraphicsPack();
     bool saveAudioPack();

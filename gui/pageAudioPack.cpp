@@ -1,7 +1,5 @@
 // The Audio Pack Editor page: it edits gAudio's rule and file lists in place, so during
 // a game the rule engine sees every change at its next RAM write.
-#include <wx/msgdlg.h>
-
 #include <cstdint>
 #include <numeric>
 
@@ -43,23 +41,6 @@ ruleFields ruleControls(const fraMirvo& f) {
 int16_t removeRuleAndRow(wxListCtrl* list, int selected) {
     if (selected < list->GetItemCount()) list->DeleteItem(selected);
     return static_cast<int16_t>(removeSelectedRule(gAudio->rules, selected));
-}
-
-// "Load audio pack data" replaces the lists, so their unsaved edits are saved, dropped
-// or kept first, as the user answers; true when the load may go on. A failed save keeps
-// them.
-bool settleAudioPackEdits(fraMirvoImp& frame) {
-    if (!frame.audioPackModified) return true;
-    wxMessageDialog question(&frame, "The audio pack has changes that are not saved. Save them before going on?",
-                             "Unsaved pack edits", wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    question.SetYesNoCancelLabels("Save", "Discard", "Cancel");
-    const int answer = question.ShowModal();
-    if (answer == wxID_NO) return true;
-    if (answer != wxID_YES) return false;
-    if (frame.saveAudioPack()) return true;
-    wxMessageDialog failure(&frame, "The pack edits could not be saved.", "Unsaved pack edits", wxOK | wxICON_ERROR);
-    failure.ShowModal();
-    return false;
 }
 
 }  // namespace
@@ -185,7 +166,8 @@ void fraMirvoImp::onLoadAudioPack(wxCommandEvent& event) {
         showRuleMessage("End the game before loading an audio pack.");
         return;
     }
-    if (!settleAudioPackEdits(*this)) return;
+    // Only the audio pack's edits: the load below touches no other.
+    if (!settlePackEdits(afterDiscard::leavePacks, settledPacks::audioOnly)) return;
     gCartridge->loadRom(pickedRomPath());
     gAudio->loadPack();
     audioPackModified = false;
