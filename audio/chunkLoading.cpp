@@ -170,7 +170,15 @@ void runTasks(std::vector<chunkJob>& jobs, const std::vector<decodeTask>& tasks,
     for (std::thread& helper : helpers) helper.join();
 }
 
+// SDL picks its sample converters at their first use, and a thread that comes while
+// another is picking them finds none: they are picked here, before the decodes start.
+void chooseConverters() {
+    SDL_AudioCVT cvt;
+    SDL_BuildAudioCVT(&cvt, AUDIO_S16LSB, 1, 22050, AUDIO_U16LSB, 2, outputSampleRate);
+}
+
 void decodeAll(std::vector<chunkJob>& jobs) {
+    chooseConverters();
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     runTasks(jobs, planTasks(jobs, cores), cores);
     std::vector<decodeTask> retries;
