@@ -166,8 +166,9 @@ void fraMirvoImp::onLoadAudioPack(wxCommandEvent& event) {
         showRuleMessage("End the game before loading an audio pack.");
         return;
     }
-    // Only the audio pack's edits: the load below touches no other.
-    if (!settlePackEdits(afterDiscard::leavePacks, settledPacks::audioOnly)) return;
+    // Only the audio pack's edits: the load below touches no other. Discarded edits are
+    // read back first, since a game without "audio.txt" keeps the rules shown before.
+    if (!settlePackEdits(afterDiscard::reloadPacks, settledPacks::audioOnly)) return;
     gCartridge->loadRom(pickedRomPath());
     gAudio->loadPack();
     audioPackModified = false;

@@ -474,6 +474,28 @@ TEST_F(audioPackPageTest, loadingAsksBeforeItDropsUnsavedRules) {
     EXPECT_TRUE(frame->audioPackModified);
 }
 
+// A game with no "audio.txt" keeps the rules shown before it, as saved: Discard drops
+// the edits first, also when the load then has nothing to replace them with.
+TEST_F(audioPackPageTest, discardingForAGameWithoutAPackKeepsTheSavedRulesOnly) {
+    fs::create_directories(packFolder);
+    std::ofstream(packFolder + "/audio.txt") << "<music>20,7f0,N,0,N,0,0,0,,N,\n";
+    press(frame->loadAudioPackButton);
+    add({30, "7f1"});
+    ASSERT_TRUE(frame->audioPackModified);
+    const std::string otherRom = folder.file("other.nes");
+    writeFileBytes(otherRom, drawingBatteryGame().bytes());
+    frame->romFilePicker->SetPath(fromBytes(otherRom));
+    questionHook hook;
+    hook.Register();
+    hook.answers = {wxID_NO};
+    press(frame->loadAudioPackButton);
+    ASSERT_EQ(hook.messages.size(), 1u);
+    ASSERT_EQ(gCartridge->romPath, otherRom);
+    EXPECT_EQ(rulePriorities(), (std::vector<int>{20}));
+    EXPECT_EQ(listedPriorities(), (std::vector<int>{20}));
+    EXPECT_FALSE(frame->audioPackModified);
+}
+
 // Numbers that do not fit their fields are refused, naming the field, instead of being
 // cut to other numbers; the priority box goes no further than a byte.
 TEST_F(audioPackPageTest, numbersThatDoNotFitTheirFieldsAreRefused) {
