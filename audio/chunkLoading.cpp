@@ -55,6 +55,13 @@ size_t blockBound(const chunkJob& job) {
     return static_cast<size_t>(std::min<uint64_t>(bound, SIZE_MAX));
 }
 
+// What a decode may hold in all: the file's own bytes and the decoded sound at once,
+// with the block bound's room for both.
+size_t heldBound(const chunkJob& job) {
+    const size_t block = blockBound(job);
+    return block > SIZE_MAX / 2 ? SIZE_MAX : 2 * block;
+}
+
 std::string pastBound(const chunkJob& job) {
     return job.measure.lengthKnown ? "its sound is longer than its headers say"
                                    : "its sound passes the part of the budget a file of unknown length may take";
@@ -66,7 +73,7 @@ void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bo
     // The mixer's loader holds the audio device's lock while it decodes; Vorbis, the
     // packs' usual music, is decoded here instead, side by side.
     if (job.measure.kind == audioKind::vorbis) {
-        const decodeLimit limit(blockBound(job));
+        const decodeLimit limit(blockBound(job), heldBound(job));
         bool full = false;
         job.chunk = decodeVorbis(file.get(), static_cast<size_t>(job.reserved), blockBound(job), full);
         if (!job.chunk && (full || limit.reached())) job.refusal = pastBound(job);
@@ -83,7 +90,7 @@ void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bo
         job.measure.kind == audioKind::midi || job.measure.kind == audioKind::other || !opened[kind].load();
     std::unique_lock<std::mutex> turn(decoderLock, std::defer_lock);
     if (shared) turn.lock();
-    const decodeLimit limit(blockBound(job));
+    const decodeLimit limit(blockBound(job), heldBound(job));
     job.chunk = Mix_LoadWAV_RW(stream, 1);
     if (!job.chunk && limit.reached()) job.refusal = pastBound(job);
     // A decoder that did not open is tried again under the turn.

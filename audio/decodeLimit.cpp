@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -11,34 +12,82 @@ SDL_calloc_func baseCalloc;
 SDL_realloc_func baseRealloc;
 SDL_free_func baseFree;
 
-thread_local size_t largestBlock = 0;  // 0: no bound on this thread
+// The bound of this thread: none while largestBlock is 0. The blocks it allocated under
+// the bound, with their sizes, so that freeing one gives its bytes back.
+thread_local size_t largestBlock = 0;
+thread_local size_t mostHeld = 0;
+thread_local size_t held = 0;
 thread_local bool refused = false;
+thread_local std::unordered_map<void*, size_t> heldBlocks;
 
-bool allowed(size_t bytes) {
-    if (largestBlock == 0 || bytes <= largestBlock) return true;
+size_t heldSize(void* block) {
+    const auto found = heldBlocks.find(block);
+    return found == heldBlocks.end() ? 0 : found->second;
+}
+
+void forget(void* block) {
+    const auto found = heldBlocks.find(block);
+    if (found == heldBlocks.end()) return;
+    held -= found->second;
+    heldBlocks.erase(found);
+}
+
+void keep(void* block, size_t bytes) {
+    if (largestBlock == 0 || !block) return;
+    held += bytes;
+    heldBlocks[block] = bytes;
+}
+
+// Whether a block of the given size may replace one of `replaced` bytes held.
+bool allowed(size_t bytes, size_t replaced) {
+    if (largestBlock == 0) return true;
+    if (bytes <= largestBlock && held - replaced + bytes <= mostHeld) return true;
     refused = true;
     return false;
 }
 
-void* boundMalloc(size_t size) { return allowed(size) ? baseMalloc(size) : nullptr; }
-
-void* boundCalloc(size_t count, size_t size) {
-    const bool overflows = size != 0 && count > SIZE_MAX / size;
-    return !overflows && allowed(count * size) ? baseCalloc(count, size) : nullptr;
+void* boundMalloc(size_t size) {
+    if (!allowed(size, 0)) return nullptr;
+    void* block = baseMalloc(size);
+    keep(block, size);
+    return block;
 }
 
-void* boundRealloc(void* block, size_t size) { return allowed(size) ? baseRealloc(block, size) : nullptr; }
+void* boundCalloc(size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    if (!allowed(count * size, 0)) return nullptr;
+    void* block = baseCalloc(count, size);
+    keep(block, count * size);
+    return block;
+}
 
-void boundFree(void* block) { baseFree(block); }
+void* boundRealloc(void* block, size_t size) {
+    if (!allowed(size, largestBlock ? heldSize(block) : 0)) return nullptr;
+    void* grown = baseRealloc(block, size);
+    // A failed realloc keeps the block, except when it was asked for none.
+    if (largestBlock != 0 && (grown || size == 0)) forget(block);
+    keep(grown, size);
+    return grown;
+}
+
+void boundFree(void* block) {
+    if (largestBlock != 0) forget(block);
+    baseFree(block);
+}
 
 }  // namespace
 
-decodeLimit::decodeLimit(size_t bytes) {
+decodeLimit::decodeLimit(size_t bytes, size_t most) {
     largestBlock = bytes == 0 ? 1 : bytes;
+    mostHeld = most;
+    held = 0;
     refused = false;
 }
 
-decodeLimit::~decodeLimit() { largestBlock = 0; }
+decodeLimit::~decodeLimit() {
+    largestBlock = 0;
+    heldBlocks.clear();
+}
 
 bool decodeLimit::reached() const { return refused; }
 

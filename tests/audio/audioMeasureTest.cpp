@@ -218,7 +218,9 @@ TEST(audioMeasure, eachFormatTellsItsLengthOrIsRefusedForItsRate) {
         const audioMeasure m = measure(c.file);
         EXPECT_EQ(m.kind, c.kind);
         EXPECT_EQ(m.lengthKnown, c.lengthKnown);
-        if (c.lengthKnown) EXPECT_NEAR(m.decodedBytes / secondBytes, c.seconds, 0.01 + c.seconds * 0.001);
+        if (c.lengthKnown) {
+            EXPECT_NEAR(m.decodedBytes / secondBytes, c.seconds, 0.01 + c.seconds * 0.001);
+        }
         if (*c.refusalPart) {
             EXPECT_NE(m.refusal.find(c.refusalPart), std::string::npos) << m.refusal;
         } else {
@@ -227,21 +229,38 @@ TEST(audioMeasure, eachFormatTellsItsLengthOrIsRefusedForItsRate) {
     }
 }
 
-TEST(decodeLimit, aBoundThreadGetsNoBlockPastItsBound) {
+TEST(decodeLimit, aBoundThreadGetsNoBlockPastItsBoundNorMoreInAll) {
     installDecodeLimit();
     void* before = SDL_malloc(1000);
     ASSERT_NE(before, nullptr);
     {
-        const decodeLimit limit(4096);
+        const decodeLimit limit(4096, 10000);
         void* small = SDL_malloc(4096);
         EXPECT_NE(small, nullptr);
         EXPECT_FALSE(limit.reached());
         EXPECT_EQ(SDL_realloc(small, 4097), nullptr);
         EXPECT_TRUE(limit.reached());
         EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 4), nullptr) << "an overflowing count is refused";
+        // 4,096 and 4,096 fit the 10,000 held; a third block does not, until one is freed.
+        void* second = SDL_calloc(1, 4096);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(SDL_malloc(4096), nullptr);
+        void* shrunk = SDL_realloc(second, 1000);
+        ASSERT_NE(shrunk, nullptr);
+        void* third = SDL_malloc(4096);
+        EXPECT_NE(third, nullptr) << "a shrunk block holds only its new size";
+        SDL_free(third);
+        SDL_free(shrunk);
         SDL_free(small);
-        // A block from before the bound is freed as ever.
+        // A block from before the bound is freed as ever, and gives back nothing.
         SDL_free(before);
+        void* first = SDL_malloc(4096);
+        void* next = SDL_malloc(4096);
+        EXPECT_NE(first, nullptr);
+        EXPECT_NE(next, nullptr);
+        EXPECT_EQ(SDL_malloc(4096), nullptr);
+        SDL_free(first);
+        SDL_free(next);
     }
     void* after = SDL_malloc(1 << 20);
     EXPECT_NE(after, nullptr) << "outside the scope nothing is bound";

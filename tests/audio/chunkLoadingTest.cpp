@@ -2,6 +2,8 @@
 // with one log line each, and the others load at their own indexes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "audio/vorbisDecode.h"
 #include "base/programFolders.h"
 #include "tests/audio/audioFixture.h"
+#include "tests/audio/flacFile.h"
 #include "tests/audio/vorbisFile.h"
 
 namespace {
@@ -218,6 +221,31 @@ TEST_F(chunkLoadingTest, aDecodeThatPassesItsBoundIsRefused) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("slow.voc"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("unknown length"), std::string::npos) << lines[0];
+}
+
+// The mixer decodes a FLAC file into small pieces and joins them at the end, so no one
+// block shows a file that holds far more than its header says: what a decode holds in
+// all is bound as well.
+TEST_F(chunkLoadingTest, aDecodeIsBoundInAllItHoldsNotOnlyInItsLargestBlock) {
+    // An hour of silence, 635 MB decoded, in a file of 400 KB whose header says a second.
+    const uint32_t hourFrames = 3600 * 44100 / 4096;
+    writeFileBytes(packFolder + "/short.flac", flacSilence(11, 11 * 4096));
+    writeFileBytes(packFolder + "/liar.flac", flacSilence(hourFrames, 44100));
+    packFiles({"short.flac", "liar.flac"});
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    beginGame();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_EQ(gAudio->chunks.size(), 2u);
+    ASSERT_NE(gAudio->chunks[0], nullptr) << "an honest FLAC file loads";
+    EXPECT_EQ(gAudio->chunks[0]->alen, 11u * 4096 * outputFrameBytes);
+    EXPECT_EQ(gAudio->chunks[1], nullptr);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes more at the peak";
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("liar.flac"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("longer than its headers say"), std::string::npos) << lines[0];
 }
 
 }  // namespace
