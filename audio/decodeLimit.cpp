@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -32,10 +33,15 @@ void forget(void* block) {
     heldBlocks.erase(found);
 }
 
-void keep(void* block, size_t bytes) {
+// Called from C code, so nothing may be thrown: a block the table has no room for is
+// not counted.
+void keep(void* block, size_t bytes) noexcept {
     if (largestBlock == 0 || !block) return;
-    held += bytes;
-    heldBlocks[block] = bytes;
+    try {
+        heldBlocks[block] = bytes;
+        held += bytes;
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // Whether a block of the given size may replace one of `replaced` bytes held.
