@@ -47,7 +47,8 @@ void keep(void* block, size_t bytes) noexcept {
 // Whether a block of the given size may replace one of `replaced` bytes held.
 bool allowed(size_t bytes, size_t replaced) {
     if (largestBlock == 0) return true;
-    if (bytes <= largestBlock && held - replaced + bytes <= mostHeld) return true;
+    const size_t kept = held - replaced;
+    if (bytes <= largestBlock && kept <= mostHeld && bytes <= mostHeld - kept) return true;
     refused = true;
     return false;
 }
