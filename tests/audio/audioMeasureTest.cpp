@@ -10,6 +10,7 @@
 
 #include "audio/audioMeasure.h"
 #include "audio/decodeLimit.h"
+#include "tests/audio/flacFile.h"
 
 namespace {
 
@@ -114,22 +115,6 @@ bytes opus(uint64_t lastGranule) {
     return b;
 }
 
-bytes flac(uint32_t rate, uint64_t frames) {
-    bytes b;
-    text(b, "fLaC");
-    b.push_back(0x80);  // last block, STREAMINFO
-    be(b, 34, 3);
-    be(b, 4096, 2);
-    be(b, 4096, 2);
-    be(b, 0, 3);
-    be(b, 0, 3);
-    // rate 20 bits, channels - 1 3 bits, bits - 1 5 bits, frames 36 bits
-    const uint64_t packed = uint64_t(rate) << 44 | uint64_t(1) << 41 | uint64_t(15) << 36 | frames;
-    be(b, packed, 8);
-    b.insert(b.end(), 16, 0);
-    return b;
-}
-
 // MPEG-1 layer III, 128 kbit/s, 44,100 Hz, stereo; with a Xing frame count or not.
 bytes mp3(size_t fileBytes, uint32_t xingFrames) {
     bytes b;
@@ -203,9 +188,9 @@ TEST(audioMeasure, eachFormatTellsItsLengthOrIsRefusedForItsRate) {
         {"vorbis", vorbis(48000, 96000), audioKind::vorbis, true, 2, ""},
         {"vorbis 1 Hz", vorbis(1, 96000), audioKind::vorbis, false, 0, "1 Hz"},
         {"opus decodes at 48 kHz", opus(48000 + 312), audioKind::opus, true, 1, ""},
-        {"flac two hours", flac(44100, 44100ull * 7200), audioKind::flac, true, 7200, ""},
-        {"flac 1 Hz", flac(1, 7200), audioKind::flac, false, 0, "1 Hz"},
-        {"flac without a count", flac(44100, 0), audioKind::flac, false, 0, ""},
+        {"flac two hours", flacStreamInfo(44100, 44100ull * 7200), audioKind::flac, true, 7200, ""},
+        {"flac 1 Hz", flacStreamInfo(1, 7200), audioKind::flac, false, 0, "1 Hz"},
+        {"flac without a count", flacStreamInfo(44100, 0), audioKind::flac, false, 0, ""},
         {"mp3 at its bitrate", mp3(160000, 0), audioKind::mp3, true, 10, ""},
         {"mp3 with a Xing count", mp3(2000, 3828), audioKind::mp3, true, 3828 * 1152 / 44100.0, ""},
         // 960 ticks at 96 a beat, a beat of a second: 10 seconds, and 5 to ring out.

@@ -44,16 +44,25 @@ inline void frameNumber(std::vector<uint8_t>& b, uint32_t n) {
 
 }  // namespace flacFile
 
+// The file's marker and its one metadata block, the stream info: 16-bit stereo at the
+// given rate in blocks of 4,096 samples, `frames` samples in all.
+inline std::vector<uint8_t> flacStreamInfo(uint32_t rate, uint64_t frames) {
+    using namespace flacFile;
+    std::vector<uint8_t> b = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34};  // the last block, of 34 bytes
+    bigEndian(b, 4096, 2);
+    bigEndian(b, 4096, 2);
+    bigEndian(b, 0, 6);  // frame sizes unknown
+    // rate 20 bits, channels - 1 3 bits, bits - 1 5 bits, frames 36 bits
+    bigEndian(b, uint64_t(rate) << 44 | uint64_t(1) << 41 | uint64_t(15) << 36 | frames, 8);
+    b.insert(b.end(), 16, 0);  // no MD5 to check
+    return b;
+}
+
 // Silence at 44,100 Hz, 16-bit stereo, in frames of 4,096 samples; the stream info says
 // claimedFrames samples, whatever the frames hold.
 inline std::vector<uint8_t> flacSilence(uint32_t frames, uint64_t claimedFrames) {
     using namespace flacFile;
-    std::vector<uint8_t> b = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34};
-    bigEndian(b, 4096, 2);
-    bigEndian(b, 4096, 2);
-    bigEndian(b, 0, 6);  // frame sizes unknown
-    bigEndian(b, uint64_t(44100) << 44 | uint64_t(1) << 41 | uint64_t(15) << 36 | claimedFrames, 8);
-    b.insert(b.end(), 16, 0);  // no MD5 to check
+    std::vector<uint8_t> b = flacStreamInfo(44100, claimedFrames);
     for (uint32_t n = 0; n < frames; ++n) {
         const size_t start = b.size();
         // Sync, fixed blocks; 4,096 samples at 44.1 kHz; two channels of 16 bits.
