@@ -33,7 +33,7 @@ struct romRow {
     const char* path;   // under the shared ROM folder
     uint32_t frames;    // budget; status ROMs stop at their final result
     judgedBy how;
-    knownFailure known;  // none when reason is null
+    knownFailure known{};  // none when reason is null
 };
 
 constexpr const char* noVblRace = "the vertical-blank flag is set at line 240 dot 340 and cleared at line 261 dot 0, "
