@@ -20,6 +20,10 @@ constexpr uint64_t bytesBesideThePixels = 16u << 20;
 // Deflate packs at most 258 bytes into 2 bits: no file holds more rows than its own
 // size times this.
 constexpr uint64_t deflateRatioAtMost = 1032;
+// A file whose pixels take more than this many times its size is read through before
+// they are made; one that holds more for them costs at most that many times its size
+// when it proves damaged, and is decoded at once, as a real image's file mostly is.
+constexpr uint64_t pixelBytesPerFileByte = 16;
 // The file goes to libpng in pieces of at most this.
 constexpr size_t pieceBytes = 64u << 10;
 
@@ -79,10 +83,10 @@ uint64_t inflatedBytes(const pngHeader& header) {
     return bytes;
 }
 
-// One read of the file. The first only sees that every row arrives whole, at the file's
-// own depth and one row at a time; only a file found whole is read again into RGBA
-// words, so a file damaged anywhere costs no more memory than a row, and no more work
-// than inflating what it holds.
+// One read of the file. A file that holds little for its pixels is first read through
+// at its own depth, one row at a time, only to see that every row arrives whole; only
+// then is it read again into RGBA words, so a file damaged anywhere, even in its last
+// chunk, costs no more memory than a row and no more work than inflating what it holds.
 struct decoding {
     pngHeader header;
     bool holdPixels = false;
@@ -134,8 +138,7 @@ void onInfo(png_structp png, png_infop info) {
     if (!d.hasAlpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(d.header.width) * 4) png_error(png, "unexpected layout");
-    // The file held every row when it was read first; the pixels still grow row by row,
-    // and an interlaced image's first pass already spans every row.
+    // The pixels grow row by row; an interlaced image's first pass already spans every row.
     const size_t pixels = size_t(d.header.width) * d.header.height;
     growWords(png, d.words, pixels, d.header.interlace == PNG_INTERLACE_NONE);
 }
@@ -257,20 +260,24 @@ bool decodePng(const std::string& path, uint64_t maxPixels, decodedImage& out, u
     const uint64_t size = fileSize(file.get());
     if (size > bytesPerPixelAtMost * pixels + bytesBesideThePixels || size * deflateRatioAtMost < inflatedBytes(header))
         return false;
-    decoding check;
-    check.header = header;
-    check.rowsLeft = rowsToRead(header);
-    if (!decodeRows(file.get(), check)) {
-        cost = std::min((check.bitsThrough + 31) / 32, pixels);
-        return false;
+    if (pixels * 4 > pixelBytesPerFileByte * size) {
+        decoding check;
+        check.header = header;
+        check.rowsLeft = rowsToRead(header);
+        if (!decodeRows(file.get(), check)) {
+            cost = std::min((check.bitsThrough + 31) / 32, pixels);
+            return false;
+        }
+        if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
     }
+    // Charged whole from here, whether or not it ends in an image: an interlaced image's
+    // pixels are all made at its first row.
     cost = pixels;
     decoding d;
     d.header = header;
     d.holdPixels = true;
     d.rowsLeft = rowsToRead(header);
-    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || !decodeRows(file.get(), d) || d.words.size() != pixels)
-        return false;
+    if (!decodeRows(file.get(), d) || d.words.size() != pixels) return false;
     out.width = static_cast<int32_t>(header.width);
     out.height = static_cast<int32_t>(header.height);
     out.hasAlpha = d.hasAlpha;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "tests/pack/packFixture.h"
 #include "tests/pack/pngWriter.h"
@@ -409,15 +410,21 @@ TEST_F(packImages, interlacedImagesDecodeAsTheirPlainTwins) {
     }
 }
 
-// A decode is charged what it went through: an image read whole its pixels; one
-// refused on the way, damaged where its data ends, the rows that arrived at the file's
-// own depth, in 32-bit words (never more than its pixels); one refused from its header
-// nothing.
+// A decode is charged what it went through: an image read whole its pixels; a file
+// that holds little for its pixels and is refused while it is read through first, the
+// rows that arrived at the file's own depth, in 32-bit words (never more than its
+// pixels); a file that holds more, decoded at once, its pixels; one refused from its
+// header nothing.
 TEST_F(packImages, aDecodeIsChargedWhatItWentThrough) {
     const auto blackOf = [](int width, int height, pngWriter::colourType type, int depth, bool interlaced) {
         const size_t bytes = size_t(width) * size_t(height) * pngWriter::channelsOf(type) * (depth == 16 ? 2 : 1);
         return pngWriter::encode(width, height, type, std::vector<uint8_t>(bytes, 0), {}, {}, interlaced, depth);
     };
+    // Four bits of noise a pixel: the file holds more than a 16th of its pixels' memory.
+    std::mt19937 random(1);
+    std::vector<uint8_t> noise(64 * 64);
+    for (uint8_t& pixel : noise) pixel = uint8_t(random() & 15);
+    const std::vector<uint8_t> noisy = pngWriter::encode(64, 64, pngWriter::grey, noise, {}, {}, false, 4);
     std::vector<uint8_t> damagedFirst = blackOf(64, 64, pngWriter::rgba, 8, false);
     damagedFirst[chunkAt(damagedFirst, "IHDR") + 8 + 13 + 2] ^= 1;  // the header's CRC
     const struct {
@@ -435,6 +442,8 @@ TEST_F(packImages, aDecodeIsChargedWhatItWentThrough) {
         {"interlaced 1-bit grey damaged at the end", damagedAtTheEnd(blackOf(256, 64, pngWriter::grey, 1, true)),
          16384, false, 512},
         {"16-bit RGBA damaged at the end", damagedAtTheEnd(blackOf(8, 8, pngWriter::rgba, 16, false)), 64, false, 64},
+        {"4-bit noise", noisy, 4096, true, 4096},
+        {"4-bit noise damaged at the end", damagedAtTheEnd(noisy), 4096, false, 4096},
         {"damaged header", damagedFirst, 4096, false, 0},
         {"past the limit", blackOf(64, 64, pngWriter::rgba, 8, false), 4095, false, 0},
     };
