@@ -101,4 +101,6 @@ bool forEachLine(const std::string& path, const std::function<void(const std::st
 
 const char* lineEndFor(const std::string& line) { return !line.empty() && line.back() == '\r' ? "\r\n" : "\n"; }
 
-const char* textStartFor(const std::string& text) { return text.compare(0, 3, byteOrderMark) == 0 ? byteOrderMark : ""; }
+const char* textStartFor(const std::string& text) {
+    return text.compare(0, 3, byteOrderMark) == 0 ? byteOrderMark : "";
+}

@@ -65,7 +65,8 @@ TEST(fileWrite, theNewFileKeepsTheOldOnesPermissions) {
         int newMode;
     } cases[] = {{-1, 0644}, {0600, 0600}, {0640, 0640}, {0664, 0664}, {0666, 0666}, {0444, 0444}, {0755, 0755}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.oldMode < 0 ? testing::Message() << "no old file" : testing::Message() << "old mode " << std::oct << c.oldMode);
+        SCOPED_TRACE(c.oldMode < 0 ? testing::Message() << "no old file"
+                                   : testing::Message() << "old mode " << std::oct << c.oldMode);
         tempFolder folder;
         const std::string path = folder.file("mirvo.ini");
         if (c.oldMode >= 0) {

@@ -12,28 +12,37 @@ namespace {
 constexpr uint8_t chrRamChoice = 1;
 constexpr uint8_t optimizeChoice = 2;
 
+// A sighting's fields after its screen.
+std::string sightingFields(const tileMapping& s) {
+    std::string text = std::to_string(s.paletteKey) + " " + std::to_string(s.x) + " " + std::to_string(s.y) + " " +
+                       std::to_string(s.isBackground);
+    for (uint8_t byte : s.tileData) text += " " + std::to_string(byte);
+    return text;
+}
+
 std::string tableText(const std::vector<tileGroup>& groups, const int32_t* index, int32_t tileIdCount) {
     std::string text;
     for (const tileGroup& group : groups) {
         text += "group " + std::to_string(group.tileId) + " " + std::to_string(group.defaultIndex) + "\n";
-        for (const tileMapping& s : group.mappings) {
-            text += " " + std::to_string(s.sourceIndex) + " " + std::to_string(s.paletteKey) + " " +
-                    std::to_string(s.x) + " " + std::to_string(s.y) + " " + std::to_string(s.isBackground);
-            for (uint8_t byte : s.tileData) text += " " + std::to_string(byte);
-            text += "\n";
-        }
+        for (const tileMapping& s : group.mappings)
+            text += " " + std::to_string(s.sourceIndex) + " " + sightingFields(s) + "\n";
     }
     for (int32_t t = 0; t < tileIdCount; ++t) text += std::to_string(index[t]) + " ";
     return text + "\n";
+}
+
+std::string screensText(const std::vector<std::string>& names, const std::vector<std::string>& labels) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) text += "screen " + names[i] + ";" + labels[i] + "\n";
+    return text;
 }
 
 // The editor data as its files must keep it.
 std::string modelText(const std::vector<std::string>& names, const std::vector<std::string>& labels,
                       const std::vector<tileGroup>& first, const int32_t* firstIndex,
                       const std::vector<tileGroup>& all, const int32_t* allIndex, int32_t tileIdCount) {
-    std::string text;
-    for (size_t i = 0; i < names.size(); ++i) text += "screen " + names[i] + ";" + labels[i] + "\n";
-    return text + tableText(first, firstIndex, tileIdCount) + tableText(all, allIndex, tileIdCount);
+    return screensText(names, labels) + tableText(first, firstIndex, tileIdCount) +
+           tableText(all, allIndex, tileIdCount);
 }
 
 std::string modelText(const video& v) {
@@ -49,18 +58,13 @@ std::string modelText(const editorFileModel& m, int32_t tileIdCount) {
 // The screens and every sighting, each with its screen's name, in sorted order: what an
 // Optimize keeps, whatever order a load then gives its groups and sightings.
 std::string keptText(const video& v) {
-    std::string text;
-    for (size_t i = 0; i < v.screenNames.size(); ++i) text += "screen " + v.screenNames[i] + ";" + v.screenLabels[i] + "\n";
+    std::string text = screensText(v.screenNames, v.screenLabels);
     for (const std::vector<tileGroup>* table : {&v.firstSightings, &v.allSightings}) {
         std::vector<std::string> lines;
         for (const tileGroup& group : *table)
-            for (const tileMapping& s : group.mappings) {
-                std::string line = std::to_string(group.tileId) + " " + v.screenNames[size_t(s.sourceIndex)] + " " +
-                                   std::to_string(s.paletteKey) + " " + std::to_string(s.x) + " " +
-                                   std::to_string(s.y) + " " + std::to_string(s.isBackground);
-                for (uint8_t byte : s.tileData) line += " " + std::to_string(byte);
-                lines.push_back(line);
-            }
+            for (const tileMapping& s : group.mappings)
+                lines.push_back(std::to_string(group.tileId) + " " + v.screenNames[size_t(s.sourceIndex)] + " " +
+                                sightingFields(s));
         std::sort(lines.begin(), lines.end());
         text += "table\n";
         for (const std::string& line : lines) text += line + "\n";

@@ -107,7 +107,8 @@ std::string editorCopy(const std::string& path, int32_t width, int32_t height, c
     std::vector<uint32_t> words;
     png_uint_32 copyWidth = 0, copyHeight = 0;
     if (!simplifiedRead(copy, words, copyWidth, copyHeight)) return "libpng cannot read the editor's copy";
-    if (copyWidth != png_uint_32(width) || copyHeight != png_uint_32(height)) return "the editor's copy has another size";
+    if (copyWidth != png_uint_32(width) || copyHeight != png_uint_32(height))
+        return "the editor's copy has another size";
     if (words != pixels) return "the editor's copy holds other pixels";
     return "";
 }

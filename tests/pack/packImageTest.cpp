@@ -23,7 +23,8 @@ size_t chunkAt(const std::vector<uint8_t>& png, const char* type) {
 // is there, and the damage shows only at the end.
 std::vector<uint8_t> damagedAtTheEnd(const std::vector<uint8_t>& png) {
     const size_t at = chunkAt(png, "IDAT");
-    const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+    const uint32_t length =
+        uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
     const std::vector<uint8_t> data(png.begin() + static_cast<long>(at + 8),
                                     png.begin() + static_cast<long>(at + 8 + length));
     std::vector<uint8_t> file(png.begin(), png.begin() + static_cast<long>(at));
