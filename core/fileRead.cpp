@@ -6,6 +6,12 @@
 
 #include <cstring>
 
+namespace {
+
+constexpr const char* byteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 readFile openRegularFile(const std::string& path) {
     // Without O_NONBLOCK, opening a pipe would wait for a writer before the check.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -75,7 +81,7 @@ bool forEachLine(const std::string& path, const std::function<void(const std::st
         const char* end = at + read;
         if (first) {
             first = false;
-            if (read >= 3 && std::memcmp(at, "\xEF\xBB\xBF", 3) == 0) at += 3;
+            if (read >= 3 && std::memcmp(at, byteOrderMark, 3) == 0) at += 3;
         }
         while (at < end) {
             const char* feed = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
@@ -94,3 +100,7 @@ bool forEachLine(const std::string& path, const std::function<void(const std::st
 }
 
 const char* lineEndFor(const std::string& line) { return !line.empty() && line.back() == '\r' ? "\r\n" : "\n"; }
+
+const char* textStartFor(const std::string& text) {
+    return text.compare(0, 3, byteOrderMark) == 0 ? byteOrderMark : "";
+}

@@ -41,3 +41,7 @@ bool forEachLine(const std::string& path, const std::function<void(const std::st
 // "\r\n" when the line itself ends in a carriage return, which would otherwise be taken
 // for part of the line end.
 const char* lineEndFor(const std::string& line);
+// What to write before a text so that forEachLine reads its first line back as it is:
+// a byte-order mark when the text itself begins with one, which would otherwise be
+// taken for the file's own.
+const char* textStartFor(const std::string& text);

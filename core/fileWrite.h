@@ -4,10 +4,12 @@
 #include <string>
 
 // Writes a file the user keeps (settings, battery RAM, save states) beside the old one
-// as a temporary file, flushed to disk, then renamed over it: a failed write never
-// destroys the old file. The temporary file is path + ".tmp", or a short name of its
-// own in the same folder when that name would be too long for the folder. Returns
-// false when nothing was replaced; problem then holds the system's reason.
+// as a temporary file, flushed to disk, then renamed over it and the folder flushed: a
+// failed write never destroys the old file, and the new one keeps the old one's
+// permissions. The temporary file is path + ".tmp", or a short name of its own in the
+// same folder when that name would be too long for the folder; it is always a new file,
+// so a link or another file put in its place is never written through. Returns false
+// when nothing was replaced; problem then holds the system's reason.
 bool writeFileReplacing(const std::string& path, const uint8_t* data, size_t size, std::string& problem);
 bool writeFileReplacing(const std::string& path, const uint8_t* data, size_t size);
 

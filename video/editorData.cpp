@@ -101,7 +101,7 @@ bool video::writeScreenList() {
     std::string text;
     for (size_t i = 0; i < screenNames.size() && i < screenLabels.size(); ++i)
         text += screenListLine(screenNames[i], screenLabels[i]);
-    return writeText(editFolder + "screen.dat", text);
+    return writeText(editFolder + "screen.dat", textStartFor(text) + text);
 }
 
 void video::writeEditorData() {

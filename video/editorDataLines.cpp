@@ -47,16 +47,17 @@ bool isScreenName(const std::string& name) {
 }
 
 std::string screenListLine(const std::string& name, const std::string& label) {
-    const std::string line = name + ";" + (label.empty() ? ";" : label);
+    const bool spare = label.empty() || label.back() == ';';
+    const std::string line = name + ";" + label + (spare ? ";" : "");
     return line + lineEndFor(line);
 }
 
 bool parseScreenListLine(const std::string& line, std::string& name, std::string& label) {
-    std::vector<std::string> fields = splitString(line, ';');
-    if (fields.size() == 1 && line.size() == fields[0].size() + 1) fields.emplace_back();
-    if (fields.size() != 2) return false;
-    name = fields[0];
-    label = fields[1];
+    const size_t separator = line.find(';');
+    if (separator == std::string::npos) return false;
+    name = line.substr(0, separator);
+    label = line.substr(separator + 1);
+    if (!label.empty() && label.back() == ';') label.pop_back();
     return true;
 }
 

@@ -19,13 +19,13 @@ bool parseSightingLine(const std::string& line, bool chrRam, int32_t tileIdCount
 bool isScreenName(const std::string& name);
 
 // The line of "screen.dat" for a screen, its line end included, which reads back as
-// the same name and label: an empty label is followed by a second ";", as the spare
-// empty field of a split.
+// the same name and label: a label that is empty or ends in ";" is followed by one more
+// ";", the spare empty field that a split at ";" drops.
 std::string screenListLine(const std::string& name, const std::string& label);
 
-// The name and label of a "screen.dat" line: two fields split at ";" (a trailing empty
-// field dropped), or a name and one ";", which earlier versions wrote for an empty
-// label. False for any other line (only a name, a second ";" within).
+// The name and label of a "screen.dat" line: the name up to the first ";", the label
+// all after it, less one ";" at its end (the spare field; a line of a name and one ";",
+// as earlier versions wrote an empty label, has none). False for a line without ";".
 bool parseScreenListLine(const std::string& line, std::string& name, std::string& label);
 
 // Whether a screen of this name would share a file with a listed screen or with the

@@ -69,7 +69,7 @@ void video::loadPack() {
     std::vector<packTileLine> tiles;
     // Each file is decoded once: the lines naming it again share its record and pixels.
     std::unordered_map<std::string, size_t> firstImageNamed;
-    uint64_t held = 0;
+    uint64_t charged = 0;
     const bool read = forEachLine(packFolder + "/hires.txt", [&](const std::string& line) {
         std::string rest;
         int32_t number;
@@ -80,7 +80,7 @@ void video::loadPack() {
             const auto named = firstImageNamed.find(rest);
             if (named == firstImageNamed.end()) {
                 firstImageNamed.emplace(rest, packImages.size());
-                appendPackImage(rest, held);
+                appendPackImage(rest, charged);
             } else {
                 packImages.pushShared(named->second);
                 packPixels.pushShared(named->second);

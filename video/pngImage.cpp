@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/fileRead.h"
 
@@ -19,6 +20,10 @@ constexpr uint64_t bytesBesideThePixels = 16u << 20;
 // Deflate packs at most 258 bytes into 2 bits: no file holds more rows than its own
 // size times this.
 constexpr uint64_t deflateRatioAtMost = 1032;
+// A file whose pixels take more than this many times its size is read through before
+// they are made; one that holds more for them costs at most that many times its size
+// when it proves damaged, and is decoded at once, as a real image's file mostly is.
+constexpr uint64_t pixelBytesPerFileByte = 16;
 // The file goes to libpng in pieces of at most this.
 constexpr size_t pieceBytes = 64u << 10;
 
@@ -54,15 +59,21 @@ uint64_t rowsToRead(const pngHeader& header) {
     return rows;
 }
 
-// The bytes the image data inflates to: each row of each pass, with its filter byte, at
-// the file's own depth. An unknown colour type counts as one channel, the fewest.
-uint64_t inflatedBytes(const pngHeader& header) {
+// The bits of one pixel at the file's own depth. An unknown colour type counts as one
+// channel, the fewest.
+uint64_t bitsPerPixel(const pngHeader& header) {
     const int channels = header.colourType == PNG_COLOR_TYPE_RGB          ? 3
                          : header.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                          : header.colourType == PNG_COLOR_TYPE_RGBA       ? 4
                                                                           : 1;
-    const uint64_t bitsPerPixel = uint64_t(channels) * header.depth;
-    auto rowBytes = [&](uint64_t columns) { return 1 + (columns * bitsPerPixel + 7) / 8; };
+    return uint64_t(channels) * header.depth;
+}
+
+// The bytes the image data inflates to: each row of each pass, with its filter byte, at
+// the file's own depth.
+uint64_t inflatedBytes(const pngHeader& header) {
+    const uint64_t bits = bitsPerPixel(header);
+    auto rowBytes = [&](uint64_t columns) { return 1 + (columns * bits + 7) / 8; };
     if (header.interlace == PNG_INTERLACE_NONE) return header.height * rowBytes(header.width);
     uint64_t bytes = 0;
     for (int pass = 0; pass < 7; ++pass) {
@@ -72,10 +83,15 @@ uint64_t inflatedBytes(const pngHeader& header) {
     return bytes;
 }
 
-// One decode: the rows land in words as libpng hands them over, turned into RGBA words.
+// One read of the file. A file that holds little for its pixels is first read through
+// at its own depth, one row at a time, only to see that every row arrives whole; only
+// then is it read again into RGBA words, so a file damaged anywhere, even in its last
+// chunk, costs no more memory than a row and no more work than inflating what it holds.
 struct decoding {
     pngHeader header;
+    bool holdPixels = false;
     uint64_t rowsLeft = 0;
+    uint64_t bitsThrough = 0;  // of the pixels of the rows that arrived, at the file's depth
     bool hasAlpha = false;
     std::vector<uint32_t> words;
     // The file's bytes on their way, here since libpng's errors jump past the feeder.
@@ -90,10 +106,29 @@ void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
+// The pixels grow inside libpng's callbacks: an allocation that fails ends the image
+// through libpng, since an exception must not unwind through its C frames.
+void growWords(png_structp png, std::vector<uint32_t>& words, size_t size, bool reserveOnly) {
+    bool grown = true;
+    try {
+        if (reserveOnly)
+            words.reserve(size);
+        else
+            words.resize(size);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown) png_error(png, "out of memory");
+}
+
 void onInfo(png_structp png, png_infop info) {
     auto& d = *static_cast<decoding*>(png_get_progressive_ptr(png));
     if (png_get_image_width(png, info) != d.header.width || png_get_image_height(png, info) != d.header.height)
         png_error(png, "header changed");
+    if (!d.holdPixels) {
+        png_read_update_info(png, info);
+        return;
+    }
     const int colourType = png_get_color_type(png, info);
     const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     d.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
@@ -103,12 +138,9 @@ void onInfo(png_structp png, png_infop info) {
     if (!d.hasAlpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(d.header.width) * 4) png_error(png, "unexpected layout");
-    // The pixels grow row by row, so a file that ends early has cost only what it
-    // held; an interlaced image's first pass already spans every row.
-    if (d.header.interlace == PNG_INTERLACE_NONE)
-        d.words.reserve(size_t(d.header.width) * d.header.height);
-    else
-        d.words.resize(size_t(d.header.width) * d.header.height);
+    // The pixels grow row by row; an interlaced image's first pass already spans every row.
+    const size_t pixels = size_t(d.header.width) * d.header.height;
+    growWords(png, d.words, pixels, d.header.interlace == PNG_INTERLACE_NONE);
 }
 
 // Without libpng's interlace handling each pass comes as rows of its own pixels.
@@ -117,16 +149,19 @@ void onRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
     if (!row || d.rowsLeft == 0) png_error(png, "unexpected row");
     --d.rowsLeft;
     const uint32_t width = d.header.width;
-    if (d.header.interlace == PNG_INTERLACE_NONE) {
+    const bool interlaced = d.header.interlace != PNG_INTERLACE_NONE;
+    if (interlaced && (pass < 0 || pass > 6)) png_error(png, "no such pass");
+    const uint32_t columns = interlaced ? PNG_PASS_COLS(width, pass) : width;
+    d.bitsThrough += uint64_t(columns) * bitsPerPixel(d.header);
+    if (!d.holdPixels) return;
+    if (!interlaced) {
         if (rowNumber != d.words.size() / width) png_error(png, "rows out of order");
-        d.words.resize(d.words.size() + width);
+        growWords(png, d.words, d.words.size() + width, false);
         uint32_t* to = d.words.data() + size_t(rowNumber) * width;
         for (uint32_t x = 0; x < width; ++x) to[x] = wordOf(row + 4 * size_t(x));
         return;
     }
-    if (pass < 0 || pass > 6) png_error(png, "no such pass");
     const uint64_t y = PNG_PASS_START_ROW(pass) + uint64_t(rowNumber) * PNG_PASS_ROW_OFFSET(pass);
-    const uint32_t columns = PNG_PASS_COLS(width, pass);
     if (y >= d.header.height) png_error(png, "row outside the image");
     uint32_t* to = d.words.data() + size_t(y) * width;
     for (uint32_t i = 0; i < columns; ++i)
@@ -213,7 +248,8 @@ bool decodeRows(std::FILE* file, decoding& d) {
 
 }  // namespace
 
-bool decodePng(const std::string& path, uint64_t maxPixels, decodedImage& out) {
+bool decodePng(const std::string& path, uint64_t maxPixels, decodedImage& out, uint64_t& cost) {
+    cost = 0;
     readFile file = openRegularFile(path);
     pngHeader header;
     if (!file || !readHeader(file.get(), header) || header.width == 0 || header.height == 0 ||
@@ -224,8 +260,22 @@ bool decodePng(const std::string& path, uint64_t maxPixels, decodedImage& out) {
     const uint64_t size = fileSize(file.get());
     if (size > bytesPerPixelAtMost * pixels + bytesBesideThePixels || size * deflateRatioAtMost < inflatedBytes(header))
         return false;
+    if (pixels * 4 > pixelBytesPerFileByte * size) {
+        decoding check;
+        check.header = header;
+        check.rowsLeft = rowsToRead(header);
+        if (!decodeRows(file.get(), check)) {
+            cost = std::min((check.bitsThrough + 31) / 32, pixels);
+            return false;
+        }
+        if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+    }
+    // Charged whole from here, whether or not it ends in an image: an interlaced image's
+    // pixels are all made at its first row.
+    cost = pixels;
     decoding d;
     d.header = header;
+    d.holdPixels = true;
     d.rowsLeft = rowsToRead(header);
     if (!decodeRows(file.get(), d) || d.words.size() != pixels) return false;
     out.width = static_cast<int32_t>(header.width);
@@ -233,4 +283,9 @@ bool decodePng(const std::string& path, uint64_t maxPixels, decodedImage& out) {
     out.hasAlpha = d.hasAlpha;
     out.words = std::move(d.words);
     return true;
+}
+
+bool decodePng(const std::string& path, uint64_t maxPixels, decodedImage& out) {
+    uint64_t cost;
+    return decodePng(path, maxPixels, out, cost);
 }

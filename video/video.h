@@ -172,7 +172,8 @@ public:
     bool packChrRam = false;
     // The pixels one pack may hold, a buffer that several images share counted once: far
     // beyond any real pack (136 screens of 256x240 at scale 4), and an image that would
-    // pass it stays without pixels, so no file can exhaust the memory.
+    // pass it stays without pixels, so no file can exhaust the memory. A load also
+    // charges against it what refused images cost to decode.
     static constexpr uint64_t maxPackPixels = uint64_t(1) << 27;
     uint64_t packPixelLimit = maxPackPixels;
     void clearPack();
@@ -302,9 +303,11 @@ public:
     void recordTile(bool background, int32_t tileId, paletteKey key, int32_t chrAddress, int32_t x, int32_t y);
 
 private:
-    // Appends the record and pixels of a pack folder file; held is what the pack holds
-    // and grows by what is decoded.
-    void appendPackImage(const std::string& fileName, uint64_t& held);
+    // Appends the record and pixels of a pack folder file. charged is what the pack has
+    // cost so far and grows by what the decode went through, whether it ends in an image
+    // or a refusal: at a load, where a file cannot be chosen again, every decode, so that
+    // files refused on the way cannot each take the limit's work anew.
+    void appendPackImage(const std::string& fileName, uint64_t& charged);
 
     // What the cached rows were filled under.
     struct tileCacheBasis {

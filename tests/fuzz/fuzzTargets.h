@@ -22,13 +22,14 @@ std::string fuzzGraphicsPack(const uint8_t* data, size_t size);
 // Byte 0 bits 0-1 the scale, bit 2 whether the image's chunks get their right CRCs;
 // bytes 1-4 where the mapping's square goes; the rest one pack image: each row of its
 // tile through the tile cache's lookup, then a save and a load, then the editor's copy
-// of the image through its PNG writer, decoded again.
+// of the image through its PNG writer, read by libpng's own simplified reader.
 std::string fuzzPackImage(const uint8_t* data, size_t size);
 // Bytes as "audio.txt": loaded, saved, loaded and saved again, then each rule's writes
 // through the rule engine with a mixer of its own.
 std::string fuzzAudioPack(const uint8_t* data, size_t size);
 // Byte 0 bit 0: CHR RAM, bit 1: Optimize; the rest "screen.dat" with the screens' files
-// (fuzzFiles.h): loaded, rewritten and loaded twice over.
+// (fuzzFiles.h): loaded and compared with what the files hold, optimized or not, then
+// rewritten and loaded twice over.
 std::string fuzzEditorData(const uint8_t* data, size_t size);
 
 constexpr int stateGameCount = 22;

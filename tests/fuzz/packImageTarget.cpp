@@ -1,3 +1,4 @@
+#include <png.h>
 #include <wx/image.h>
 #include <zlib.h>
 
@@ -9,7 +10,6 @@
 #include "tests/fuzz/fuzzTargets.h"
 #include "tests/fuzz/packGame.h"
 #include "tests/pack/pngWriter.h"
-#include "video/pngImage.h"
 
 namespace {
 
@@ -74,17 +74,42 @@ std::string lookUpRows(video& v) {
     return "";
 }
 
+// The pixels of a PNG file as libpng's own simplified reader gives them, RGBA words;
+// false when it refuses the file.
+bool simplifiedRead(const std::string& path, std::vector<uint32_t>& words, png_uint_32& width, png_uint_32& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    width = image.width;
+    height = image.height;
+    words.resize(size_t(width) * height);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 | uint32_t(bytes[4 * i + 2]) << 8 |
+                   bytes[4 * i + 3];
+    return true;
+}
+
 // The editor reads the image as the pack does and writes it with its own PNG writer,
-// as when it copies an image into the pack: decoded again, the same pixels and alpha.
-std::string editorCopy(const std::string& path, const std::vector<uint32_t>& pixels) {
+// as when it copies an image into the pack: read by libpng's own simplified reader, not
+// the pack's, the copy holds the same pixels and alpha.
+std::string editorCopy(const std::string& path, int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     const wxImage image = readImageQuietly(path);
     if (!image.IsOk()) return "the editor cannot read the image the pack decoded";
     const std::string copy = fuzzScratchFile("copy.png");
     if (!writeImageFile(image, copy)) return "the editor's PNG writer wrote nothing";
-    decodedImage decoded;
-    if (!decodePng(copy, video::maxPackPixels, decoded)) return "the editor's copy does not decode";
-    if (decoded.words != pixels) return "the editor's copy decodes to other pixels";
+    std::vector<uint32_t> words;
+    png_uint_32 copyWidth = 0, copyHeight = 0;
+    if (!simplifiedRead(copy, words, copyWidth, copyHeight)) return "libpng cannot read the editor's copy";
+    if (copyWidth != png_uint_32(width) || copyHeight != png_uint_32(height))
+        return "the editor's copy has another size";
+    if (words != pixels) return "the editor's copy holds other pixels";
     return "";
 }
 
@@ -127,7 +152,7 @@ std::string fuzzPackImage(const uint8_t* data, size_t size) {
         return "the mapping read back differs from the one saved";
     if (!v.savePack() || readFuzzFile(game.packFolder() + "/hires.txt") != written)
         return "a second save wrote other bytes";
-    return image.width > 0 ? editorCopy(game.packFolder() + "/a.png", pixels) : "";
+    return image.width > 0 ? editorCopy(game.packFolder() + "/a.png", image.width, image.height, pixels) : "";
 }
 
 std::vector<std::vector<uint8_t>> packImageSeeds() {

@@ -204,8 +204,8 @@ TEST_F(editorData, skipsMalformedLinesAndNamesThatLeaveTheFolder) {
     fs::create_directories(program + "/edit/game");
     const std::string good = "20240101120000X0000000000001";
     writeText(editFile("screen.dat"),
-              "../../evil;label\r\n" + good + ";Title screen\r\n" + "20240101120000X0000000000002;a;b\n" +
-                  "20240101120000X0000000000003\n" + ";20240101120000X0000000000004\n" + "\n");
+              "../../evil;label\r\n" + good + ";Title screen\r\n" + "20240101120000X0000000000003\n" +
+                  ";20240101120000X0000000000004\n" + "\n");
     writeText(program + "/evil.dat", "Y, 1, 1, 1, 1, 0, 0\n");
     writeText(editFile("20240101120000X0000000000003.dat"), "Y, 2, 1, 1, 1, 0, 0\n");
     writeText(editFile(good + ".dat"),
@@ -332,7 +332,8 @@ TEST_F(editorData, theFrameTriggerRecordsInTheModesThatAskForIt) {
 }
 
 // Every screen line read is written back so that it reads back the same: a name of
-// any plain file name, an empty label, a label ending in a carriage return of its own.
+// any plain file name, an empty label, a label ending in a carriage return of its own,
+// a label holding ";" (all after the first is the label, less one at its end).
 TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
     fs::create_directories(program + "/edit/game");
     const struct {
@@ -345,6 +346,10 @@ TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
         {"a b.c;/", "a b.c", "/"},
         {"2X2;", "2X2", ""},           // one ";", as earlier versions wrote an empty label
         {"x\r;", "x\r", ""},
+        {"semi;a;b", "semi", "a;b"},
+        {"ends;a;;", "ends", "a;"},
+        {"spare;a;", "spare", "a"},    // the spare empty field of a split at ";"
+        {"colon;;;", "colon", ";"},
         {"onlyAName", "", ""},
         {"title_a;x", "", ""},         // its ".dat" is the first screen's "_a.dat"
         {"screen;x", "", ""},          // its ".dat" is the list
@@ -382,7 +387,8 @@ TEST_F(editorData, everyScreenReadIsWrittenBackAsItWasRead) {
         startGame(1);
     }
     EXPECT_EQ(readText(editFile("screen.dat")),
-              "title;Title screen\n1X1;;\n20240101120000X0000000000002;Boss\r\r\na b.c;/\n2X2;;\nx\r;;\n");
+              "title;Title screen\n1X1;;\n20240101120000X0000000000002;Boss\r\r\na b.c;/\n2X2;;\nx\r;;\n"
+              "semi;a;b\nends;a;;\nspare;a\ncolon;;;\n");
 }
 
 // A byte-order mark before "screen.dat" or a data file is no part of the first screen's
@@ -408,6 +414,27 @@ TEST_F(editorData, aByteOrderMarkIsNoPartOfTheFirstLine) {
     v->rewriteScreenData();
     EXPECT_EQ(readText(editFile("screen.dat")), "title;Title\nboss;/\n");
     EXPECT_EQ(readText(editFile("title.dat")), "Y, 1, 1, 2, 3, 8, 16\n");
+}
+
+// A first screen whose name begins with a byte-order mark keeps it: the list is written
+// with a mark of its own before it, which the reader takes for the file's.
+TEST_F(editorData, aFirstNameBeginningWithAByteOrderMarkReadsBackTheSame) {
+    fs::create_directories(program + "/edit/game");
+    const std::string bom = "\xEF\xBB\xBF", name = bom + "title";
+    writeText(editFile("screen.dat"), bom + name + ";Title\nboss;/\n");
+    writeText(editFile(name + ".dat"), "Y, 1, 1, 2, 3, 8, 16\n");
+    writeText(editFile(name + "_a.dat"), "Y, 1, 1, 2, 3, 8, 16\n");
+    writeText(editFile("boss.dat"), "N, 2, 1, 2, 3, 0, 0\n");
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        startGame(1);
+        ASSERT_EQ(v->screenNames, (std::vector<std::string>{name, "boss"}));
+        ASSERT_NE(v->firstSightingIndex[1], -1);
+        EXPECT_EQ(v->firstSightings[size_t(v->firstSightingIndex[1])].mappings.size(), 1u);
+        ASSERT_NE(v->allSightingIndex[1], -1);
+        v->rewriteScreenData();
+        EXPECT_EQ(readText(editFile("screen.dat")), bom + name + ";Title\nboss;/\n");
+    }
 }
 
 // A screen listed as "name;", as earlier versions wrote an empty label, stays listed

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "tests/pack/packFixture.h"
 #include "tests/pack/pngWriter.h"
 #include "tests/support/namedPipe.h"
+#include "video/pngImage.h"
 
 namespace {
 
@@ -15,6 +17,22 @@ namespace {
 size_t chunkAt(const std::vector<uint8_t>& png, const char* type) {
     const auto at = std::search(png.begin(), png.end(), type, type + 4);
     return static_cast<size_t>(at - png.begin()) - 4;
+}
+
+// The file with its image data in two chunks, the last one's CRC broken: every row
+// is there, and the damage shows only at the end.
+std::vector<uint8_t> damagedAtTheEnd(const std::vector<uint8_t>& png) {
+    const size_t at = chunkAt(png, "IDAT");
+    const uint32_t length =
+        uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+    const std::vector<uint8_t> data(png.begin() + static_cast<long>(at + 8),
+                                    png.begin() + static_cast<long>(at + 8 + length));
+    std::vector<uint8_t> file(png.begin(), png.begin() + static_cast<long>(at));
+    pngWriter::putChunk(file, "IDAT", std::vector<uint8_t>(data.begin(), data.begin() + length / 2));
+    pngWriter::putChunk(file, "IDAT", std::vector<uint8_t>(data.begin() + length / 2, data.end()));
+    file.back() ^= 1;
+    file.insert(file.end(), png.begin() + static_cast<long>(at + 12 + length), png.end());
+    return file;
 }
 
 // A BMP of one pixel: a format other decoders take, whatever the file's name.
@@ -118,6 +136,13 @@ TEST_F(packImages, decodesEveryColourTypeIntoRgbaWords) {
     writePng(packFile("paletted.png"),
              pngWriter::encode(3, 2, pngWriter::paletted, {0, 1, 2, 2, 1, 0},
                                {10, 20, 30, 40, 50, 60, 70, 80, 90}, {0, 128}));
+    writePng(packFile("grey.png"), pngWriter::encode(3, 2, pngWriter::grey, {1, 2, 3, 4, 5, 6}));
+    writePng(packFile("grey-alpha.png"),
+             pngWriter::encode(3, 2, pngWriter::greyAlpha, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    writePng(packFile("grey-2-bit.png"), pngWriter::encode(3, 2, pngWriter::grey, {0, 1, 2, 3, 2, 1}, {}, {}, false, 2));
+    writePng(packFile("rgb-16-bit.png"),
+             pngWriter::encode(3, 2, pngWriter::rgb, std::vector<uint8_t>(36, 0x9C), {}, {}, false, 16));
+    writePng(packFile("grey-transparent.png"), pngWriter::encode(3, 2, pngWriter::grey, {1, 2, 3, 4, 2, 6}, {}, {0, 2}));
     const struct {
         const char* name;
         std::vector<uint32_t> words;
@@ -125,6 +150,11 @@ TEST_F(packImages, decodesEveryColourTypeIntoRgbaWords) {
         {"rgba.png", {0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10, 0x11121314, 0x15161718}},
         {"rgb.png", {0x010203FF, 0x040506FF, 0x070809FF, 0x0A0B0CFF, 0x0D0E0FFF, 0x101112FF}},
         {"paletted.png", {0x0A141E00, 0x28323C80, 0x46505AFF, 0x46505AFF, 0x28323C80, 0x0A141E00}},
+        {"grey.png", {0x010101FF, 0x020202FF, 0x030303FF, 0x040404FF, 0x050505FF, 0x060606FF}},
+        {"grey-alpha.png", {0x01010102, 0x03030304, 0x05050506, 0x07070708, 0x0909090A, 0x0B0B0B0C}},
+        {"grey-2-bit.png", {0x000000FF, 0x555555FF, 0xAAAAAAFF, 0xFFFFFFFF, 0xAAAAAAFF, 0x555555FF}},
+        {"rgb-16-bit.png", std::vector<uint32_t>(6, 0x9C9C9CFF)},
+        {"grey-transparent.png", {0x010101FF, 0x02020200, 0x030303FF, 0x040404FF, 0x02020200, 0x060606FF}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +237,8 @@ TEST_F(packImages, decodesNothingButWholePngFiles) {
 }
 
 // The hostile files beside the project (their README says how they are used): each
-// named by two lines of a pack leaves two records without pixels, and the load returns.
+// named by two lines of a pack leaves two records without pixels, and the load returns
+// with room for a good image after them.
 TEST_F(packImages, theHostileFilesAreRefused) {
     const std::filesystem::path repro = MIRVO_REPRO;
     std::error_code ec;
@@ -218,10 +249,12 @@ TEST_F(packImages, theHostileFilesAreRefused) {
         SCOPED_TRACE(entry.path().filename().string());
         ++tried;
         writePng(packFile("a.png"), readFileBytes(entry.path().string()));
-        writeText(packFile("hires.txt"), "<ver>2\n<img>a.png\n<img>a.png\n");
+        writePng(packFile("good.png"), pngWriter::encode(16, 16, pngWriter::rgb, std::vector<uint8_t>(16 * 16 * 3, 4)));
+        writeText(packFile("hires.txt"), "<ver>2\n<img>a.png\n<img>a.png\n<img>good.png\n");
         v->clearPack();
         v->loadPack();
-        ASSERT_EQ(v->packImages.size(), 2u);
+        ASSERT_EQ(v->packImages.size(), 3u);
+        EXPECT_EQ(v->packImages[2].width, 16);
         for (size_t i = 0; i < 2; ++i) {
             EXPECT_EQ(v->packImages[i].width, 0);
             EXPECT_EQ(v->packImages[i].height, 0);
@@ -337,18 +370,36 @@ TEST_F(packImages, checksAndSkipsTheChunksThePixelsDoNotNeed) {
 }
 
 // Adam7 images come pass by pass and are put together as the plain image of the same
-// pixels, at every size that leaves passes empty.
+// pixels, at every size that leaves passes empty, in every colour type and depth.
 TEST_F(packImages, interlacedImagesDecodeAsTheirPlainTwins) {
     const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {1, 9}, {9, 1}, {8, 8}, {9, 9}, {17, 5}, {5, 17}};
+    const struct {
+        pngWriter::colourType type;
+        int depth;
+        std::vector<uint8_t> alphas;  // tRNS
+    } kinds[] = {
+        {pngWriter::rgba, 8, {}},      {pngWriter::rgba, 16, {}},     {pngWriter::rgb, 8, {}},
+        {pngWriter::rgb, 16, {}},      {pngWriter::rgb, 8, {0, 7, 0, 14, 0, 21}},
+        {pngWriter::paletted, 8, {0, 128}}, {pngWriter::paletted, 4, {0, 128}}, {pngWriter::paletted, 2, {}},
+        {pngWriter::paletted, 1, {64}}, {pngWriter::grey, 1, {}},     {pngWriter::grey, 2, {}},
+        {pngWriter::grey, 4, {0, 3}},  {pngWriter::grey, 8, {}},      {pngWriter::grey, 16, {}},
+        {pngWriter::greyAlpha, 8, {}}, {pngWriter::greyAlpha, 16, {}},
+    };
+    const std::vector<uint8_t> palette = {10, 20, 30, 40, 50, 60, 70, 80, 90};
     for (const auto& [width, height] : sizes) {
-        for (pngWriter::colourType type : {pngWriter::rgba, pngWriter::rgb, pngWriter::paletted}) {
-            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " type " + std::to_string(type));
-            const size_t bytesPerPixel = type == pngWriter::paletted ? 1 : type == pngWriter::rgb ? 3 : 4;
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " type " + std::to_string(kind.type) +
+                         " depth " + std::to_string(kind.depth));
+            const size_t bytesPerPixel = pngWriter::channelsOf(kind.type) * (kind.depth == 16 ? 2 : 1);
+            const unsigned values = kind.type == pngWriter::paletted ? std::min(3u, 1u << kind.depth)
+                                    : kind.depth < 8                 ? 1u << kind.depth
+                                                                     : 256u;
             std::vector<uint8_t> samples(size_t(width) * size_t(height) * bytesPerPixel);
-            for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(type == pngWriter::paletted ? i % 3 : i * 7);
-            const std::vector<uint8_t> palette = {10, 20, 30, 40, 50, 60, 70, 80, 90}, alphas = {0, 128};
-            writePng(packFile("plain.png"), pngWriter::encode(width, height, type, samples, palette, alphas));
-            writePng(packFile("adam7.png"), pngWriter::encode(width, height, type, samples, palette, alphas, true));
+            for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7 % values);
+            writePng(packFile("plain.png"),
+                     pngWriter::encode(width, height, kind.type, samples, palette, kind.alphas, false, kind.depth));
+            writePng(packFile("adam7.png"),
+                     pngWriter::encode(width, height, kind.type, samples, palette, kind.alphas, true, kind.depth));
             v->addPackImage("plain.png");
             v->addPackImage("adam7.png");
             const size_t count = v->packImages.size();
@@ -357,6 +408,89 @@ TEST_F(packImages, interlacedImagesDecodeAsTheirPlainTwins) {
             EXPECT_EQ(v->packImages[count - 1].height, height);
             EXPECT_EQ(v->packPixels[count - 1], v->packPixels[count - 2]);
         }
+    }
+}
+
+// A decode is charged what it went through: an image read whole its pixels; a file
+// that holds little for its pixels and is refused while it is read through first, the
+// rows that arrived at the file's own depth, in 32-bit words (never more than its
+// pixels); a file that holds more, decoded at once, its pixels; one refused from its
+// header nothing.
+TEST_F(packImages, aDecodeIsChargedWhatItWentThrough) {
+    const auto blackOf = [](int width, int height, pngWriter::colourType type, int depth, bool interlaced) {
+        const size_t bytes = size_t(width) * size_t(height) * pngWriter::channelsOf(type) * (depth == 16 ? 2 : 1);
+        return pngWriter::encode(width, height, type, std::vector<uint8_t>(bytes, 0), {}, {}, interlaced, depth);
+    };
+    // Four bits of noise a pixel: the file holds more than a 16th of its pixels' memory.
+    std::mt19937 random(1);
+    std::vector<uint8_t> noise(64 * 64);
+    for (uint8_t& pixel : noise) pixel = uint8_t(random() & 15);
+    const std::vector<uint8_t> noisy = pngWriter::encode(64, 64, pngWriter::grey, noise, {}, {}, false, 4);
+    std::vector<uint8_t> damagedFirst = blackOf(64, 64, pngWriter::rgba, 8, false);
+    damagedFirst[chunkAt(damagedFirst, "IHDR") + 8 + 13 + 2] ^= 1;  // the header's CRC
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint64_t maxPixels;
+        bool decoded;
+        uint64_t cost;
+    } cases[] = {
+        {"whole RGBA", blackOf(64, 64, pngWriter::rgba, 8, false), 4096, true, 4096},
+        {"whole 1-bit grey", blackOf(256, 64, pngWriter::grey, 1, false), 16384, true, 16384},
+        {"RGBA damaged at the end", damagedAtTheEnd(blackOf(64, 64, pngWriter::rgba, 8, false)), 4096, false, 4096},
+        {"1-bit grey damaged at the end", damagedAtTheEnd(blackOf(256, 64, pngWriter::grey, 1, false)), 16384, false,
+         512},
+        {"interlaced 1-bit grey damaged at the end", damagedAtTheEnd(blackOf(256, 64, pngWriter::grey, 1, true)),
+         16384, false, 512},
+        {"16-bit RGBA damaged at the end", damagedAtTheEnd(blackOf(8, 8, pngWriter::rgba, 16, false)), 64, false, 64},
+        {"4-bit noise", noisy, 4096, true, 4096},
+        {"4-bit noise damaged at the end", damagedAtTheEnd(noisy), 4096, false, 4096},
+        {"damaged header", damagedFirst, 4096, false, 0},
+        {"past the limit", blackOf(64, 64, pngWriter::rgba, 8, false), 4095, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePng(packFile("a.png"), c.bytes);
+        decodedImage out;
+        uint64_t cost = 99;
+        EXPECT_EQ(decodePng(packFile("a.png"), c.maxPixels, out, cost), c.decoded);
+        EXPECT_EQ(cost, c.cost);
+        EXPECT_EQ(out.words.size(), c.decoded ? size_t(c.cost) : 0u);
+    }
+}
+
+// At a load every decode is charged against the pack's limit, whether it ends in an
+// image or a refusal, so that files refused on the way cannot each take the limit's
+// work anew; a damaged file of few bits a pixel leaves the room its work did not take.
+TEST_F(packImages, refusedImagesAreChargedAgainstThePacksLimit) {
+    const auto rgbaOf = [](int side) {
+        return pngWriter::encode(side, side, pngWriter::rgba, std::vector<uint8_t>(size_t(side) * size_t(side) * 4, 9));
+    };
+    writePng(packFile("damaged-a.png"), damagedAtTheEnd(rgbaOf(48)));
+    writePng(packFile("damaged-b.png"), damagedAtTheEnd(rgbaOf(48)));
+    writePng(packFile("damaged-c.png"), damagedAtTheEnd(rgbaOf(48)));
+    writePng(packFile("damaged-1-bit.png"), damagedAtTheEnd(pngWriter::blank(64, 64)));
+    writePng(packFile("good.png"), rgbaOf(32));
+    const struct {
+        const char* what;
+        std::vector<std::string> images;
+        std::vector<int32_t> widths;
+    } cases[] = {
+        {"RGBA damaged, then good", {"damaged-a.png", "good.png"}, {0, 32}},
+        {"RGBA damaged twice, then good", {"damaged-a.png", "damaged-b.png", "good.png"}, {0, 0, 0}},
+        {"three RGBA damaged", {"damaged-a.png", "damaged-b.png", "damaged-c.png", "good.png"}, {0, 0, 0, 0}},
+        {"1-bit damaged, then good", {"damaged-1-bit.png", "good.png", "damaged-a.png"}, {0, 32, 0}},
+    };
+    v->packPixelLimit = 5000;  // two 48x48 images, 2,304 pixels each, and a 32x32 one of 1,024 pass it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string hires = "<ver>2\n";
+        for (const std::string& image : c.images) hires += "<img>" + image + "\n";
+        writeText(packFile("hires.txt"), hires);
+        v->clearPack();
+        v->loadPack();
+        ASSERT_EQ(v->packImages.size(), c.widths.size());
+        for (size_t i = 0; i < c.widths.size(); ++i) EXPECT_EQ(v->packImages[i].width, c.widths[i]) << i;
     }
 }
 

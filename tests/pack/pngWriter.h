@@ -8,7 +8,11 @@
 
 namespace pngWriter {
 
-enum colourType : uint8_t { rgb = 2, paletted = 3, rgba = 6 };
+enum colourType : uint8_t { grey = 0, rgb = 2, paletted = 3, greyAlpha = 4, rgba = 6 };
+
+inline size_t channelsOf(colourType type) {
+    return type == rgba ? 4 : type == rgb ? 3 : type == greyAlpha ? 2 : 1;
+}
 
 inline void putU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
@@ -23,8 +27,9 @@ inline void putChunk(std::vector<uint8_t>& out, const char* type, const std::vec
 }
 
 // The filtered rows of an image (filter 0), each pass's own when Adam7-interlaced.
-inline std::vector<uint8_t> rawRows(int width, int height, size_t bytesPerPixel, const std::vector<uint8_t>& samples,
-                                    bool interlaced) {
+// samples: as encode takes them.
+inline std::vector<uint8_t> rawRows(int width, int height, colourType type, int depth,
+                                    const std::vector<uint8_t>& samples, bool interlaced) {
     struct pass {
         int x, y, dx, dy;
     };
@@ -32,27 +37,37 @@ inline std::vector<uint8_t> rawRows(int width, int height, size_t bytesPerPixel,
                                                                     {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
                                                                     {0, 1, 1, 2}}
                                                 : std::vector<pass>{{0, 0, 1, 1}};
+    const size_t bytesPerPixel = channelsOf(type) * (depth == 16 ? 2 : 1);
     std::vector<uint8_t> raw;
     for (const pass& p : passes) {
         if (p.x >= width) continue;  // a pass without columns has no rows either
         for (int y = p.y; y < height; y += p.dy) {
             raw.push_back(0);
+            int bits = 0;  // of the row's last byte, below 8 bits a sample
             for (int x = p.x; x < width; x += p.dx) {
                 auto pixel = samples.begin() + static_cast<long>((size_t(y) * size_t(width) + size_t(x)) * bytesPerPixel);
-                raw.insert(raw.end(), pixel, pixel + static_cast<long>(bytesPerPixel));
+                if (depth >= 8) {
+                    raw.insert(raw.end(), pixel, pixel + static_cast<long>(bytesPerPixel));
+                    continue;
+                }
+                if (bits == 0) raw.push_back(0);
+                bits += depth;
+                raw.back() = static_cast<uint8_t>(raw.back() | *pixel << (8 - bits));
+                if (bits == 8) bits = 0;
             }
         }
     }
     return raw;
 }
 
-// samples: width x height pixels of 1 (paletted), 3 (RGB) or 4 (RGBA) bytes, top row first.
-// palette: RGB triples; alphas: the tRNS entries of a paletted image.
+// samples: width x height pixels, top row first, of the type's channels: a byte each at
+// a depth of 8 or less (a value below 2^depth), two bytes, high byte first, at 16.
+// palette: RGB triples; alphas: the tRNS chunk (a paletted image's alphas, or the
+// transparent colour's 16-bit samples).
 inline std::vector<uint8_t> encode(int width, int height, colourType type, const std::vector<uint8_t>& samples,
                                    const std::vector<uint8_t>& palette = {}, const std::vector<uint8_t>& alphas = {},
-                                   bool interlaced = false) {
-    const size_t bytesPerPixel = type == paletted ? 1 : type == rgb ? 3 : 4;
-    const std::vector<uint8_t> raw = rawRows(width, height, bytesPerPixel, samples, interlaced);
+                                   bool interlaced = false, int depth = 8) {
+    const std::vector<uint8_t> raw = rawRows(width, height, type, depth, samples, interlaced);
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
     compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
@@ -62,7 +77,7 @@ inline std::vector<uint8_t> encode(int width, int height, colourType type, const
     std::vector<uint8_t> header;
     putU32(header, static_cast<uint32_t>(width));
     putU32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, type, 0, 0, uint8_t(interlaced ? 1 : 0)});
+    header.insert(header.end(), {uint8_t(depth), type, 0, 0, uint8_t(interlaced ? 1 : 0)});
     putChunk(out, "IHDR", header);
     if (type == paletted) putChunk(out, "PLTE", palette);
     if (!alphas.empty()) putChunk(out, "tRNS", alphas);
