@@ -6,7 +6,6 @@
 #include "core/cartridge.h"
 #include "core/globals.h"
 #include "gui/fieldText.h"
-#include "gui/layoutMinimum.h"
 
 namespace {
 
@@ -22,23 +21,27 @@ std::string fileName(const std::string& path) { return path.substr(path.rfind('/
 
 }  // namespace
 
-gameMessageBar::gameMessageBar(wxWindow* frame) : wxInfoBar(frame) {
+gameMessageBar::gameMessageBar(fraMirvo* owner) : wxInfoBar(owner), frame(owner) {
     SetName(barName);
     frame->GetSizer()->Insert(0, this, 0, wxEXPAND);
 }
 
+// A long line is cut rather than the window widened past the screen.
 void gameMessageBar::show(const std::string& text) {
     message = text;
     ShowMessage(fromBytes(text), wxICON_WARNING);
-    // The pages keep the height their controls need; a long line is cut rather than
-    // the window widened past the screen.
-    wxWindow* frame = GetParent();
-    growToAtLeast(frame, wxSize(frame->GetSize().x, frame->GetSizer()->ComputeFittingWindowSize(frame).y));
+    const int before = frame->GetSize().y;
+    frame->fitToPages();
+    grownBy += frame->GetSize().y - before;
 }
 
 void gameMessageBar::Dismiss() {
     message.clear();
     wxInfoBar::Dismiss();
+    frame->fitToPages();
+    if (grownBy > 0) frame->SetSize(frame->GetSize() - wxSize(0, grownBy));
+    grownBy = 0;
+    frame->Layout();
 }
 
 gameMessageBar* findGameMessageBar(wxWindow& frame) {
@@ -69,7 +72,7 @@ std::string gameOutcomeText(const std::string& romPath, const std::string& loadP
     return text;
 }
 
-void tellGameOutcome(wxWindow& frame) {
+void tellGameOutcome(fraMirvo& frame) {
     const std::string loadProblem = gCartridge && !gCartridge->loaded ? gCartridge->loadProblem : "";
     const std::string romPath = gCartridge ? gCartridge->romPath : "";
     if (!loadProblem.empty()) writeLog(gameNotStartedLine(romPath, loadProblem));

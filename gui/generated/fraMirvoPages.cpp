@@ -225,7 +225,7 @@ wxPanel* fraMirvo::buildGraphicsPackPage() {
     wxBoxSizer* tilesRow = addBox(listColumn, wxHORIZONTAL, 1);
     tilesLabel = addLabel(page, tilesRow, "Tiles");
     tileList = new wxListBox(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_EXTENDED);
-    tileList->SetMinSize(wxSize(200, 200));
+    tileList->SetMinSize(wxSize(200, tileListHeight));
     add(tilesRow, tileList, 1, wxEXPAND);
     screenShotPanel = addPanel(page, screenRow, 6);
     tilePreviewPanel = addPanel(page, screenRow, 2);
@@ -287,7 +287,7 @@ wxPanel* fraMirvo::buildAudioPackPage() {
     wxBoxSizer* rulesColumn = addBox(outer, wxVERTICAL, 1);
     playingRulesLabel = addLabel(page, rulesColumn, "Playing rules");
     ruleList = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
-    ruleList->SetMinSize(wxSize(650, 150));
+    ruleList->SetMinSize(wxSize(650, ruleListHeight));
     add(rulesColumn, ruleList, 1, wxEXPAND);
 
     wxBoxSizer* ruleColumn = addBox(outer, wxVERTICAL, 0);
