@@ -234,10 +234,12 @@ wxPanel* fraMirvo::buildGraphicsPackPage() {
     wxBoxSizer* mapOuter = addBox(mapRow, wxVERTICAL, 4);
     wxBoxSizer* mapColumn = addBox(mapOuter, wxVERTICAL, 1);
     mapTileLabel = addLabel(page, mapColumn, "Map the selected tile to custom tile:");
-    wxBoxSizer* imageRow = addBox(mapColumn, wxHORIZONTAL, 0, false);
+    // The name fields take what the column leaves them, so a long name is cut rather
+    // than take the image panel's width.
+    wxBoxSizer* imageRow = addBox(mapColumn, wxHORIZONTAL, 0);
     imageLabel = addLabel(page, imageRow, "Image");
-    imageChoice = addChoice(page, imageRow);
-    imageFilePicker = addFilePicker(page, imageRow, "*.png", 0);
+    imageChoice = addChoice(page, imageRow, 0, 1);
+    imageFilePicker = addFilePicker(page, imageRow, "*.png", 0, 1);
     removeImageButton = addButton(page, imageRow, "Remove");
     wxBoxSizer* locationColumn = addBox(mapColumn, wxVERTICAL, 2);
     overwriteWarningLabel =
