@@ -108,7 +108,8 @@ bool fittedFilePicker::fitLabel() {
     button->SetMinSize(wxDefaultSize);
     SetMaxSize(wxDefaultSize);
     button->InvalidateBestSize();
-    fitNameField(this, button, button->GetBestSize());
+    // Beside a path field the button shows no name, and only the button is fitted.
+    fitNameField(HasTextCtrl() ? static_cast<wxWindow*>(button) : this, button, button->GetBestSize());
     InvalidateBestSize();
     return button->GetMinSize().x != least || GetMaxSize().x != most;
 }

@@ -24,24 +24,24 @@ std::string fileName(const std::string& path) { return path.substr(path.rfind('/
 gameMessageBar::gameMessageBar(fraMirvo* owner) : wxInfoBar(owner), frame(owner) {
     SetName(barName);
     frame->GetSizer()->Insert(0, this, 0, wxEXPAND);
+    // The toolkit's Close hides the bar without a dismissal of its own.
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); });
 }
 
 // A long line is cut rather than the window widened past the screen.
 void gameMessageBar::show(const std::string& text) {
+    if (!IsShown()) heightBefore = frame->GetSize().y;
     message = text;
     ShowMessage(fromBytes(text), wxICON_WARNING);
-    const int before = frame->GetSize().y;
     frame->fitToPages();
-    grownBy += frame->GetSize().y - before;
 }
 
 void gameMessageBar::Dismiss() {
     message.clear();
+    const bool grew = frame->GetMinSize().y > heightBefore;
     wxInfoBar::Dismiss();
     frame->fitToPages();
-    if (grownBy > 0) frame->SetSize(frame->GetSize() - wxSize(0, grownBy));
-    grownBy = 0;
-    frame->Layout();
+    if (grew) frame->SetSize(wxSize(frame->GetSize().x, heightBefore));
 }
 
 gameMessageBar* findGameMessageBar(wxWindow& frame) {

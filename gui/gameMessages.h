@@ -23,7 +23,7 @@ public:
 
 private:
     fraMirvo* frame;
-    int grownBy = 0;  // the height the window took on for the bar
+    int heightBefore = 0;  // the window's height before the bar showed
 };
 
 // The frame's bar, or null before it has shown a message.

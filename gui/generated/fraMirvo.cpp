@@ -118,7 +118,9 @@ void fraMirvo::fitToPages() {
     for (size_t page = 0; page < notebook->GetPageCount(); ++page)
         pageMinimum.IncTo(layoutMinimum(notebook->GetPage(page)->GetSizer()));
     notebook->SetMinSize(notebook->CalcSizeFromPage(pageMinimum));
-    SetMinClientSize(GetSizer()->ComputeFittingClientSize(this));
+    // Not bounded by the screen, as the fitting size is: laid out at less, the controls
+    // would get less than GTK draws them in.
+    SetMinClientSize(GetSizer()->GetMinSize());
     growToAtLeast(this, GetMinSize());
 }
 

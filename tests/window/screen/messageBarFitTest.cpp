@@ -122,4 +122,30 @@ TEST_F(messageBarFit, theBarShowsWithinTheWindowAndClosingGivesThePagesTheirRoom
     EXPECT_EQ(after, before) << "the pages have their room back";
 }
 
+// A bar taller than the lists can give grows the window by the rest only, and Close
+// takes that back.
+TEST_F(messageBarFit, aBarTallerThanTheListsCanGiveGrowsTheWindowUntilItCloses) {
+    const wxSize opened = frame->GetSize();
+    const int page = frame->audioPackPage->GetSize().y;
+    std::string lines = "Save state not written: game.sta: Is a directory";
+    for (int i = 0; i < 4; ++i) lines += "\nSave state not written: game.sta: Is a directory";
+    auto* bar = new gameMessageBar(frame);
+    bar->show(lines);
+    settle(frame);
+    ASSERT_GT(bar->GetSize().y, frame->ruleListHeight - frame->ruleList->GetMinSize().y)
+        << "the bar is not taller than the lists give";
+    EXPECT_GT(frame->GetSize().y, opened.y);
+    EXPECT_LT(frame->GetSize().y, opened.y + bar->GetSize().y) << "the lists gave nothing";
+    for (size_t index = 0; index < frame->notebook->GetPageCount(); ++index) {
+        wxWindow* shown = frame->notebook->GetPage(index);
+        showPage(shown);
+        expectControlsWhole(shown, frame->notebook->GetPageText(index).utf8_string() + " under a tall bar");
+    }
+    ASSERT_NO_FATAL_FAILURE(pressClose(bar));
+    settle(frame);
+    EXPECT_EQ(bar->message, "");
+    EXPECT_EQ(sizeText(frame->GetSize()), sizeText(opened));
+    EXPECT_EQ(frame->audioPackPage->GetSize().y, page);
+}
+
 }  // namespace
