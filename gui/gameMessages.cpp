@@ -6,6 +6,7 @@
 #include "core/cartridge.h"
 #include "core/globals.h"
 #include "gui/fieldText.h"
+#include "gui/generated/fraMirvo.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <wx/infobar.h>
 
 #include "core/saveFailures.h"
-#include "gui/generated/fraMirvo.h"
+
+class fraMirvo;
 
 // The main window's message about the last "Start game": why the ROM did not load, or
 // which of the player's saves the game could not write. A bar above the pages, shown
