@@ -503,6 +503,8 @@ TEST_F(packEditorTest, aLongImageNameLeavesTheImagePanelItsWidth) {
         const int side = std::min(frame->imagePanel->GetClientSize().x, frame->imagePanel->GetClientSize().y);
         EXPECT_EQ(frame->selectedImageBitmap.GetSize(), wxSize(side, side)) << "the picture fits its panel";
     }
+    // The ROM picker's button is fitted the same way; its path field keeps the row's room.
+    EXPECT_GT(frame->romFilePicker->GetTextCtrl()->GetSize().x, frame->romFilePicker->GetPickerCtrl()->GetSize().x);
 }
 
 }  // namespace
