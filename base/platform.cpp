@@ -33,3 +33,10 @@ void createFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directory(path, ec);
 }
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return ec ? path : absolute.string();
+}

@@ -13,3 +13,6 @@ int64_t monotonicMicroseconds();
 std::string localTimeText(const char* format);
 // Creates one folder level; an existing folder is not an error.
 void createFolder(const std::string& path);
+// The path made absolute against the current folder, so every folder derived from it
+// names the same place later; an empty path stays empty.
+std::string absolutePath(const std::string& path);

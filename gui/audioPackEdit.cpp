@@ -1,5 +1,6 @@
 #include "gui/audioPackEdit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,9 +132,12 @@ int insertRuleByPriority(std::vector<audioRule>& rules, const audioRule& rule) {
     int insertAt = -1;
     for (size_t i = 0; i < rules.size(); ++i) {
         audioRule& existing = rules[i];
+        // Before the first rule of the same priority, or of a greater one.
+        if (existing.priority >= rule.priority && insertAt < 0) insertAt = static_cast<int>(i);
         if (existing.priority == rule.priority) equalSeen = true;
-        if (equalSeen) existing.priority = static_cast<uint8_t>(existing.priority + priorityStep);
-        if (existing.priority > rule.priority && insertAt < 0) insertAt = static_cast<int>(i);
+        // Up to 255: past it a priority would wrap round to the front of the order.
+        if (equalSeen)
+            existing.priority = static_cast<uint8_t>(std::min<int>(existing.priority + priorityStep, UINT8_MAX));
     }
     if (insertAt < 0) {
         rules.push_back(rule);

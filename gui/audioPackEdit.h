@@ -40,8 +40,8 @@ struct ruleFields {
 bool ruleFromFields(const ruleFields& fields, audioRule& rule, std::string& reason);
 
 // Inserts the rule by priority: before the first rule of a higher priority, and before
-// the first of an equal one, which moves up by 10 with every rule after it (modulo 256).
-// Returns the new rule's index.
+// the first of an equal one, which moves up by 10 with every rule after it, to 255 at
+// most, so the priorities keep their order. Returns the new rule's index.
 int insertRuleByPriority(std::vector<audioRule>& rules, const audioRule& rule);
 
 // Removes the selected rule; returns the selection left: the same index while a rule is

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/sizer.h>
+
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>
 #endif
@@ -9,6 +11,7 @@
 namespace {
 
 constexpr int limitInCharacters = 48;
+constexpr int leastCharacters = 8;
 
 #ifdef __WXGTK3__
 // A choice is a GtkComboBox whose child is the GtkCellView showing the chosen item.
@@ -40,10 +43,19 @@ void limitChoiceWidths(wxWindow* parent) {
         auto* choice = dynamic_cast<wxChoice*>(child);
         if (!choice) continue;
         ellipsizeEntries(choice);
-        // The best size is the widest entry's: measured without the minimum set before.
+        // The best size is the widest entry's: measured without the bounds set before.
         choice->SetMinSize(wxDefaultSize);
+        choice->SetMaxSize(wxDefaultSize);
         choice->InvalidateBestSize();
-        const wxSize best = choice->GetBestSize();
-        choice->SetMinSize(wxSize(std::min(best.x, choiceWidthLimit(choice)), best.y));
+        fitNameField(choice, choice, choice->GetBestSize());
     }
+}
+
+void fitNameField(wxWindow* field, wxWindow* measured, const wxSize& best) {
+    const int width = std::min(best.x, choiceWidthLimit(field));
+    wxSizer* row = field->GetContainingSizer();
+    const wxSizerItem* item = row ? row->GetItem(field) : nullptr;
+    const bool stretches = item && item->GetProportion() > 0;
+    measured->SetMinSize(wxSize(stretches ? std::min(width, field->GetCharWidth() * leastCharacters) : width, best.y));
+    field->SetMaxSize(stretches ? wxSize(width, -1) : wxDefaultSize);
 }

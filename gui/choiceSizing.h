@@ -15,3 +15,8 @@ int choiceWidthLimit(const wxWindow* choice);
 // Every choice among the window's children as wide as its longest entry up to the
 // limit; to be called again once they are filled.
 void limitChoiceWidths(wxWindow* parent);
+// A name field (a choice, or a file picker whose button shows the name, measured) as
+// wide as its name, `best`, up to the limit. A field with a stretch in its row takes what
+// the row leaves it up to that width, and at least a few characters: its name is cut
+// rather than its row's neighbours squeezed.
+void fitNameField(wxWindow* field, wxWindow* measured, const wxSize& best);

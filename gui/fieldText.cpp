@@ -1,7 +1,6 @@
 #include "gui/fieldText.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "base/strings.h"
 
@@ -20,11 +19,4 @@ wxString fieldNumberText(int32_t value) {
     char text[32];
     std::snprintf(text, sizeof text, "%Lg", static_cast<long double>(value));
     return text;
-}
-
-std::string absolutePath(const std::string& path) {
-    if (path.empty()) return path;
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    return ec ? path : absolute.string();
 }

@@ -15,7 +15,3 @@ bool readFieldNumber(const wxString& text, int32_t low, int32_t high, int32_t& v
 // A settings number as its field shows it: "%Lg", so whole numbers below a million are
 // plain digits.
 wxString fieldNumberText(int32_t value);
-
-// The path made absolute against the current folder, so every folder derived from it
-// names the same place later; an empty path stays empty.
-std::string absolutePath(const std::string& path);

@@ -64,10 +64,9 @@ GtkWidget* firstLabelIn(GtkWidget* widget) {
 }
 
 // GTK shows the name, and then the file's icon beside it, some time after the pick.
-// Each time the label gets less room than its text needs, the button is fitted anew,
-// after GTK's layout has run.
-void onLabelAllocated(GtkWidget* label, GdkRectangle*, gpointer picker) {
-    if (!pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label)))) return;
+// Each time it lays the label out, the button is fitted anew, after GTK's layout has
+// run: to a longer name, or to a shorter one, which gives its row back the room.
+void onLabelAllocated(GtkWidget*, GdkRectangle*, gpointer picker) {
     auto* fitted = static_cast<fittedFilePicker*>(picker);
     fitted->CallAfter([fitted] {
         if (!fitted->fitLabel()) return;
@@ -105,13 +104,14 @@ wxFileDirPickerWidgetBase* fittedFilePicker::CreatePicker(wxWindow* parent, cons
 
 bool fittedFilePicker::fitLabel() {
     wxControl* button = GetPickerCtrl();
-    const int before = button->GetMinSize().x;
+    const int least = button->GetMinSize().x, most = GetMaxSize().x;
     button->SetMinSize(wxDefaultSize);
+    SetMaxSize(wxDefaultSize);
     button->InvalidateBestSize();
-    const wxSize best = button->GetBestSize();
-    button->SetMinSize(wxSize(std::min(best.x, choiceWidthLimit(button)), best.y));
+    // Beside a path field the button shows no name, and only the button is fitted.
+    fitNameField(HasTextCtrl() ? static_cast<wxWindow*>(button) : this, button, button->GetBestSize());
     InvalidateBestSize();
-    return button->GetMinSize().x != before;
+    return button->GetMinSize().x != least || GetMaxSize().x != most;
 }
 
 wxSize fileDialogBound(const wxSize& workArea) {

@@ -119,11 +119,13 @@ fraMirvoImp::fraMirvoImp() : fraMirvo(nullptr, wxID_ANY, "mirvo", wxDefaultPosit
         relayoutPage(static_cast<wxWindow*>(event.GetEventObject())->GetParent());
     });
     Bind(wxEVT_SHOW, &fraMirvoImp::onFirstShow, this);
+    for (wxWindow* panel : {screenShotPanel, imagePanel}) panel->Bind(wxEVT_SIZE, &fraMirvoImp::onPictureSize, this);
     connectWindowLinks();
 }
 
 fraMirvoImp::~fraMirvoImp() {
     ruleList->Unbind(wxEVT_SIZE, &fraMirvoImp::onRuleListSize, this);
+    for (wxWindow* panel : {screenShotPanel, imagePanel}) panel->Unbind(wxEVT_SIZE, &fraMirvoImp::onPictureSize, this);
     if (gGameSession) gGameSession->running = false;
     disconnectWindowLinks();
     if (gMainFrame == this) gMainFrame = nullptr;

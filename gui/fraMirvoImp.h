@@ -76,6 +76,9 @@ public:
     void refreshPackEditor();
     void showScreenShot();
     void fitScreenShot();
+    // The screen shot fitted to its panel with the selected tiles outlined, as their
+    // selection shows them.
+    void outlineScreenShot();
     void fillTileList();
     void showSelectedImage();
     void renderSelectedImage();
@@ -183,6 +186,8 @@ private:
     void onRuleListSize(wxSizeEvent& event);
     std::vector<int> ruleColumnLeast;  // the columns' least widths, as the list measured them
     void showRuleMessage(const std::string& message);
+
+    void onPictureSize(wxSizeEvent& event);
 
     void onClose(wxCloseEvent& event);
     bool closeAfterGame = false;  // the window was closed during a game

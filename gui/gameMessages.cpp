@@ -6,7 +6,7 @@
 #include "core/cartridge.h"
 #include "core/globals.h"
 #include "gui/fieldText.h"
-#include "gui/layoutMinimum.h"
+#include "gui/generated/fraMirvo.h"
 
 namespace {
 
@@ -22,23 +22,27 @@ std::string fileName(const std::string& path) { return path.substr(path.rfind('/
 
 }  // namespace
 
-gameMessageBar::gameMessageBar(wxWindow* frame) : wxInfoBar(frame) {
+gameMessageBar::gameMessageBar(fraMirvo* owner) : wxInfoBar(owner), frame(owner) {
     SetName(barName);
     frame->GetSizer()->Insert(0, this, 0, wxEXPAND);
+    // The toolkit's Close hides the bar without a dismissal of its own.
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Dismiss(); });
 }
 
+// A long line is cut rather than the window widened past the screen.
 void gameMessageBar::show(const std::string& text) {
+    if (!IsShown()) heightBefore = frame->GetSize().y;
     message = text;
     ShowMessage(fromBytes(text), wxICON_WARNING);
-    // The pages keep the height their controls need; a long line is cut rather than
-    // the window widened past the screen.
-    wxWindow* frame = GetParent();
-    growToAtLeast(frame, wxSize(frame->GetSize().x, frame->GetSizer()->ComputeFittingWindowSize(frame).y));
+    frame->fitToPages();
 }
 
 void gameMessageBar::Dismiss() {
     message.clear();
+    const bool grew = frame->GetMinSize().y > heightBefore;
     wxInfoBar::Dismiss();
+    frame->fitToPages();
+    if (grew) frame->SetSize(wxSize(frame->GetSize().x, heightBefore));
 }
 
 gameMessageBar* findGameMessageBar(wxWindow& frame) {
@@ -69,7 +73,7 @@ std::string gameOutcomeText(const std::string& romPath, const std::string& loadP
     return text;
 }
 
-void tellGameOutcome(wxWindow& frame) {
+void tellGameOutcome(fraMirvo& frame) {
     const std::string loadProblem = gCartridge && !gCartridge->loaded ? gCartridge->loadProblem : "";
     const std::string romPath = gCartridge ? gCartridge->romPath : "";
     if (!loadProblem.empty()) writeLog(gameNotStartedLine(romPath, loadProblem));

@@ -6,17 +6,25 @@
 
 #include "core/saveFailures.h"
 
+class fraMirvo;
+
 // The main window's message about the last "Start game": why the ROM did not load, or
 // which of the player's saves the game could not write. A bar above the pages, shown
 // once the game has ended (a dialog during the game would stall it) and whether or not
 // the log could be written.
+// It shows within the window's size: the pages give up its room, and the window grows
+// only by what they cannot give, which it gives back when the bar closes.
 class gameMessageBar : public wxInfoBar {
 public:
-    explicit gameMessageBar(wxWindow* frame);
+    explicit gameMessageBar(fraMirvo* frame);
     void show(const std::string& text);
     void Dismiss() override;
 
     std::string message;  // what the bar shows, empty while hidden
+
+private:
+    fraMirvo* frame;
+    int heightBefore = 0;  // the window's height before the bar showed
 };
 
 // The frame's bar, or null before it has shown a message.
@@ -26,7 +34,7 @@ void dismissGameMessage(wxWindow& frame);
 // After the game (or the load that started none): the ROM's load problem, which is
 // logged here, and the saves that failed since the last message, each logged when it
 // failed.
-void tellGameOutcome(wxWindow& frame);
+void tellGameOutcome(fraMirvo& frame);
 
 // The log's line for a ROM that did not load.
 std::string gameNotStartedLine(const std::string& romPath, const std::string& loadProblem);

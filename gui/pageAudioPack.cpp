@@ -196,7 +196,8 @@ void fraMirvoImp::onAudioFilePicked(wxFileDirPickerEvent& event) {
         return;
     }
     gAudio->audioFiles.push_back(name);
-    audioFileChoice->Append(fromBytes(name));
+    // Chosen, as the image picker chooses its image: "Add" right after plays it.
+    audioFileChoice->SetSelection(audioFileChoice->Append(fromBytes(name)));
     showRuleMessage("");
     markAudioPackEdited();
 }

@@ -112,6 +112,33 @@ void fraMirvoImp::fitScreenShot() {
     screenShotBitmap = fitted.IsOk() ? wxBitmap(fitted) : wxBitmap();
 }
 
+void fraMirvoImp::outlineScreenShot() {
+    wxImage outlined = fitImage(screenShotImage, screenShotPanel->GetClientSize());
+    if (!outlined.IsOk()) return;
+    const std::vector<int> selected = selectedTileEntries();
+    const int width = outlined.GetWidth(), height = outlined.GetHeight();
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const tileListItem* e = tileItemAt(selected[i]);
+        if (e)
+            drawOutline(outlined, width * e->x / screenWidth, height * e->y / screenHeight,
+                        width * tileSide / screenWidth, height * tileSide / screenHeight, outlineColoursOf(i));
+    }
+    screenShotBitmap = wxBitmap(outlined);
+    screenShotPanel->Refresh();
+}
+
+// A panel that changed size (the window resized, the message bar shown or closed)
+// shows its picture fitted anew: drawn for the old size it would spill past its panel.
+void fraMirvoImp::onPictureSize(wxSizeEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() == screenShotPanel) {
+        outlineScreenShot();
+    } else if (!imagePanelCleared) {
+        renderSelectedImage();
+        imagePanel->Refresh();
+    }
+}
+
 void fraMirvoImp::fillTileList() {
     // The entries' client data point into the items: the list goes first.
     tileList->Clear();
@@ -242,18 +269,7 @@ void fraMirvoImp::onTileSelected(wxCommandEvent& event) {
         selected.resize(1);
     }
 
-    wxImage outlined = fitImage(screenShotImage, screenShotPanel->GetClientSize());
-    if (outlined.IsOk()) {
-        const int width = outlined.GetWidth(), height = outlined.GetHeight();
-        for (size_t i = 0; i < selected.size(); ++i) {
-            const tileListItem* e = tileItemAt(selected[i]);
-            if (e)
-                drawOutline(outlined, width * e->x / screenWidth, height * e->y / screenHeight,
-                            width * tileSide / screenWidth, height * tileSide / screenHeight, outlineColoursOf(i));
-        }
-        screenShotBitmap = wxBitmap(outlined);
-        screenShotPanel->Refresh();
-    }
+    outlineScreenShot();
 
     const tileListItem* first = selected.empty() ? nullptr : tileItemAt(selected[0]);
     if (first) {

@@ -44,9 +44,9 @@ wxTextCtrl* addText(wxWindow* parent, wxSizer* box, int width, const wxString& v
     return text;
 }
 
-wxChoice* addChoice(wxWindow* parent, wxSizer* box, int flags) {
+wxChoice* addChoice(wxWindow* parent, wxSizer* box, int flags, int stretch) {
     auto* choice = new wxChoice(parent, wxID_ANY);
-    add(box, choice, 0, flags);
+    add(box, choice, stretch, flags);
     return choice;
 }
 

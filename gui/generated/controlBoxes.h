@@ -21,7 +21,7 @@ wxStaticText* addLabel(wxWindow* parent, wxSizer* box, const wxString& text, int
 wxButton* addButton(wxWindow* parent, wxSizer* box, const wxString& text);
 wxTextCtrl* addText(wxWindow* parent, wxSizer* box, int width, const wxString& value = wxEmptyString,
                     int stretch = 0);
-wxChoice* addChoice(wxWindow* parent, wxSizer* box, int flags = 0);
+wxChoice* addChoice(wxWindow* parent, wxSizer* box, int flags = 0, int stretch = 0);
 // A minimum width that never cuts the control's own text: a label wider than the
 // column it lines up with keeps its whole text.
 void setLeastWidth(wxWindow* control, int width);

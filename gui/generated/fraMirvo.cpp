@@ -2,6 +2,8 @@
 
 #include "gui/layoutMinimum.h"
 
+#include <algorithm>
+
 // One list for both directions, so the destructor undoes exactly what the
 // constructor connected.
 template <class Link>
@@ -103,12 +105,30 @@ fraMirvo::fraMirvo(wxWindow* parent, wxWindowID id, const wxString& title, const
 
 // No page may be shrunk until its controls overlap or vanish.
 void fraMirvo::fitToPages() {
+    int above = 0;
+    for (wxSizerItem* item : GetSizer()->GetChildren())
+        if (item->IsShown() && item->GetWindow() != notebook) above += item->GetWindow()->GetEffectiveMinSize().y;
+    const struct {
+        wxWindow* list;
+        int height;
+    } lists[] = {{tileList, tileListHeight}, {ruleList, ruleListHeight}};
+    for (const auto& l : lists)
+        l.list->SetMinSize(wxSize(l.list->GetMinSize().x, std::max(l.height / 2, l.height - above)));
     wxSize pageMinimum;
     for (size_t page = 0; page < notebook->GetPageCount(); ++page)
         pageMinimum.IncTo(layoutMinimum(notebook->GetPage(page)->GetSizer()));
     notebook->SetMinSize(notebook->CalcSizeFromPage(pageMinimum));
-    SetMinClientSize(GetSizer()->ComputeFittingClientSize(this));
+    // Not bounded by the screen, as the fitting size is: laid out at less, the controls
+    // would get less than GTK draws them in.
+    SetMinClientSize(GetSizer()->GetMinSize());
     growToAtLeast(this, GetMinSize());
+}
+
+bool fraMirvo::Layout() {
+    wxSize size = GetClientSize();
+    size.IncTo(GetMinClientSize());
+    GetSizer()->SetDimension(wxPoint(0, 0), size);
+    return true;
 }
 
 fraMirvo::~fraMirvo() {

@@ -25,8 +25,18 @@ public:
     ~fraMirvo() override;
 
     // The frame's minimum becomes what its largest page needs, and the frame grows to it
-    // when smaller: after controls grew with what they were filled with.
+    // when smaller: after controls grew with what they were filled with. What shows above
+    // the pages (the message bar) takes its room from the lists that take their pages'
+    // spare height, down to half of their own least height.
     void fitToPages();
+    // Forced below its minimum (a window manager may ignore the size hints), the frame
+    // lays its pages out at the minimum and shows what fits, rather than give GTK's
+    // controls less room than they can be drawn in.
+    bool Layout() override;
+
+    // The lists' least heights while nothing shows above the pages.
+    static constexpr int tileListHeight = 200;
+    static constexpr int ruleListHeight = 150;
 
     wxNotebook* notebook;
 

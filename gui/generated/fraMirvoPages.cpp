@@ -225,7 +225,7 @@ wxPanel* fraMirvo::buildGraphicsPackPage() {
     wxBoxSizer* tilesRow = addBox(listColumn, wxHORIZONTAL, 1);
     tilesLabel = addLabel(page, tilesRow, "Tiles");
     tileList = new wxListBox(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_EXTENDED);
-    tileList->SetMinSize(wxSize(200, 200));
+    tileList->SetMinSize(wxSize(200, tileListHeight));
     add(tilesRow, tileList, 1, wxEXPAND);
     screenShotPanel = addPanel(page, screenRow, 6);
     tilePreviewPanel = addPanel(page, screenRow, 2);
@@ -234,10 +234,12 @@ wxPanel* fraMirvo::buildGraphicsPackPage() {
     wxBoxSizer* mapOuter = addBox(mapRow, wxVERTICAL, 4);
     wxBoxSizer* mapColumn = addBox(mapOuter, wxVERTICAL, 1);
     mapTileLabel = addLabel(page, mapColumn, "Map the selected tile to custom tile:");
-    wxBoxSizer* imageRow = addBox(mapColumn, wxHORIZONTAL, 0, false);
+    // The name fields take what the column leaves them, so a long name is cut rather
+    // than take the image panel's width.
+    wxBoxSizer* imageRow = addBox(mapColumn, wxHORIZONTAL, 0);
     imageLabel = addLabel(page, imageRow, "Image");
-    imageChoice = addChoice(page, imageRow);
-    imageFilePicker = addFilePicker(page, imageRow, "*.png", 0);
+    imageChoice = addChoice(page, imageRow, 0, 1);
+    imageFilePicker = addFilePicker(page, imageRow, "*.png", 0, 1);
     removeImageButton = addButton(page, imageRow, "Remove");
     wxBoxSizer* locationColumn = addBox(mapColumn, wxVERTICAL, 2);
     overwriteWarningLabel =
@@ -287,7 +289,7 @@ wxPanel* fraMirvo::buildAudioPackPage() {
     wxBoxSizer* rulesColumn = addBox(outer, wxVERTICAL, 1);
     playingRulesLabel = addLabel(page, rulesColumn, "Playing rules");
     ruleList = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
-    ruleList->SetMinSize(wxSize(650, 150));
+    ruleList->SetMinSize(wxSize(650, ruleListHeight));
     add(rulesColumn, ruleList, 1, wxEXPAND);
 
     wxBoxSizer* ruleColumn = addBox(outer, wxVERTICAL, 0);

@@ -31,14 +31,18 @@ struct insertionCase {
     int index;               // where the new rule went
 };
 
-TEST(audioPackEdit, rulesGoInByPriorityAndEqualOnesMoveUpByTen) {
+TEST(audioPackEdit, rulesGoInByPriorityAndEqualOnesMoveUpByTenTo255AtMost) {
     const insertionCase cases[] = {
         {{}, 50, {50}, 0},
         {{50, 60}, 50, {50, 60, 70}, 0},
         {{10, 20, 20, 30}, 20, {10, 20, 30, 30, 40}, 1},
         {{10, 20}, 15, {10, 15, 20}, 1},
         {{10, 20}, 25, {10, 20, 25}, 2},
-        {{250}, 250, {4, 250}, 1},  // 260 is 4 in eight bits, below the new rule
+        // Moved up to 255 at most: the order stays ascending.
+        {{250}, 250, {250, 255}, 0},
+        {{240, 250, 255}, 240, {240, 250, 255, 255}, 0},
+        {{255, 255, 255}, 255, {255, 255, 255, 255}, 0},
+        {{10, 255}, 20, {10, 20, 255}, 1},
         {{30, 40}, 5, {5, 30, 40}, 0},
     };
     for (const insertionCase& c : cases) {

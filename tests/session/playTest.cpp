@@ -283,4 +283,19 @@ TEST_F(playedGame, theLauncherProgramPlaysFromItsFolder) {
     EXPECT_EQ(launcherLines(readFileBytes(out)), 1u);
 }
 
+// A ROM named relative to the folder the launcher starts in is remembered by its whole
+// path, so a main window started from elsewhere finds it.
+TEST_F(playedGame, theLauncherRemembersARelativeRomByItsWholePath) {
+    const std::string program = programFolder.file("mirvo-play");
+    std::filesystem::copy_file(std::string(MIRVO_BINARY_DIR) + "/mirvo-play", program);
+    const std::string rom = std::filesystem::path(romPath).filename().string();
+    const std::string command = "cd '" + gameFolder.path + "' && ASAN_OPTIONS=detect_leaks=0 '" + program +
+                                "' --frames 5 '" + rom + "' 2> /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    const std::vector<uint8_t> settings = readFileBytes(programFolder.file("mirvo.ini"));
+    const std::string text(settings.begin(), settings.end());
+    EXPECT_NE(text.find("\ngamePath:" + romPath + "\n"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "audio/audio.h"
 #include "core/cartridge.h"
+#include "gui/audioPackEdit.h"
 #include "gui/fieldText.h"
 #include "tests/window/mainWindow.h"
 
@@ -132,7 +133,7 @@ TEST_F(audioPackPageTest, rulesAreAddedByPriorityModifiedAndDeletedThroughTheCon
         {{50, 60}, 50, {50, 60, 70}, 0},
         {{10, 20, 20, 30}, 20, {10, 20, 30, 30, 40}, 1},
         {{10, 20}, 15, {10, 15, 20}, 1},
-        {{250}, 250, {4, 250}, 1},
+        {{250}, 250, {250, 255}, 0},
         {{}, 255, {255}, 0},
     };
     for (const insertionCase& c : cases) {
@@ -233,6 +234,44 @@ TEST_F(audioPackPageTest, rulesAreAddedByPriorityModifiedAndDeletedThroughTheCon
     press(frame->modifyRuleButton);
     press(frame->deleteRuleButton);
     EXPECT_EQ(rulePriorities(), (std::vector<int>{20}));
+}
+
+// Priorities stop at 255: rules added there keep their order, each new one first, and
+// the file holds them so; a rule of a smaller priority still goes before them all.
+TEST_F(audioPackPageTest, rulesAddedAt255KeepTheirOrderInTheListAndTheFile) {
+    press(frame->loadAudioPackButton);
+    for (const char* address : {"7f0", "7f1", "7f2", "7f3"}) add({255, address});
+    add({250, "7f4"});
+    EXPECT_EQ(rulePriorities(), (std::vector<int>{250, 255, 255, 255, 255}));
+    EXPECT_EQ(listedPriorities(), rulePriorities());
+    std::vector<std::string> addresses;
+    for (long row = 0; row < frame->ruleList->GetItemCount(); ++row) addresses.push_back(cell(row, 1));
+    EXPECT_EQ(addresses, (std::vector<std::string>{"7f4", "7f3", "7f2", "7f1", "7f0"}));
+    press(frame->saveAudioPackButton);
+    EXPECT_TRUE(message().empty()) << message();
+    EXPECT_EQ(readText(packFolder + "/audio.txt"),
+              "<music>250,7f4,N,0,N,0,0,-3,,N,\n<music>255,7f3,N,0,N,0,0,-3,,N,\n<music>255,7f2,N,0,N,0,0,-3,,N,\n"
+              "<music>255,7f1,N,0,N,0,0,-3,,N,\n<music>255,7f0,N,0,N,0,0,-3,,N,\n");
+}
+
+// A picked file is the one chosen, so "Add" right after plays it; the same file picked
+// again chooses its new entry.
+TEST_F(audioPackPageTest, aPickedAudioFileIsChosenForTheNextRule) {
+    press(frame->loadAudioPackButton);
+    const std::string beep = folder.file("beep.wav");
+    writeFileBytes(beep, {1, 2, 3});
+    for (int picked = 0; picked < 2; ++picked) {
+        SCOPED_TRACE(picked);
+        pick(beep);
+        EXPECT_EQ(frame->audioFileChoice->GetSelection(), fileItemOffset + picked);
+        EXPECT_EQ(frame->audioFileChoice->GetStringSelection(), "beep.wav");
+    }
+    frame->prioritySpin->SetValue(40);
+    frame->ramAddressText->SetValue("7f0");
+    press(frame->addRuleButton);
+    ASSERT_EQ(gAudio->rules.size(), 1u);
+    EXPECT_EQ(gAudio->rules[0].fileIndex, 1);
+    EXPECT_EQ(cell(0, 6), "beep.wav");
 }
 
 TEST_F(audioPackPageTest, audioFilesGoIntoThePackFolderAndTheRulesRoundTripThroughItsFile) {

@@ -468,3 +468,43 @@ TEST_F(packEditorTest, pickedNamesFitTheirControlsAndLongOnesAreCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long image name leaves the image panel its width: the choice and the picker's button
+// take what the row has left and show the name cut, "Remove" stays beside them, and the
+// picture is drawn at the panel's size. Short names are still shown whole.
+TEST_F(packEditorTest, aLongImageNameLeavesTheImagePanelItsWidth) {
+    const std::string rom = writeGame("game", false);
+    writePack("game", {"<ver>2"}, {});
+    loadPackData(rom);
+    settle(frame->graphicsPackPage);
+    const wxSize window = frame->GetSize();
+    const int panelWidth = frame->imagePanel->GetSize().x;
+    ASSERT_GT(panelWidth, 200);
+    const struct {
+        std::string name;
+        bool cut;
+    } names[] = {{"retro.png", false}, {std::string(71, 'n') + ".png", true}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name.size());
+        writePicture(folder.file(n.name), 64, 64, *wxGREEN);
+        pickImageFile(folder.file(n.name));
+        settle(frame);
+        processEvents(10);
+        settle(frame->graphicsPackPage);
+        EXPECT_EQ(frame->GetSize(), window);
+        EXPECT_EQ(frame->imagePanel->GetSize().x, panelWidth) << "the name took the picture's room";
+        expectControlsWhole(frame->graphicsPackPage, "the page");
+        EXPECT_LT(frame->removeImageButton->GetRect().GetRight(), frame->imagePanel->GetRect().GetLeft());
+        std::string shown;
+        EXPECT_EQ(pickerLabelCut(frame->imageFilePicker, shown), n.cut) << shown;
+        EXPECT_EQ(frame->imageChoice->GetStringSelection(), fromBytes(n.name));
+        const int side = std::min(frame->imagePanel->GetClientSize().x, frame->imagePanel->GetClientSize().y);
+        EXPECT_EQ(frame->selectedImageBitmap.GetSize(), wxSize(side, side)) << "the picture fits its panel";
+    }
+    // The ROM picker's button is fitted the same way; its path field keeps the row's room.
+    EXPECT_GT(frame->romFilePicker->GetTextCtrl()->GetSize().x, frame->romFilePicker->GetPickerCtrl()->GetSize().x);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/config.h"
 #include "audio/audio.h"
+#include "base/platform.h"
 #include "core/coreLinks.h"
 #include "core/input.h"
 #include "gui/fieldText.h"

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/programObjects.h"
+#include "base/platform.h"
 #include "core/cartridge.h"
 #include "core/gameSession.h"
 #include "core/globals.h"
@@ -52,7 +53,9 @@ int playMain(int argc, const char* const* argv, const std::string& programFolder
         err << "mirvo-play: SDL does not start: " << SDL_GetError() << "\n";
         return failed;
     }
-    gCartridge->loadRom(options.romPath);
+    // Absolute, as the main window loads it: the settings file keeps the path for a
+    // window started from any folder.
+    gCartridge->loadRom(absolutePath(options.romPath));
     if (!gCartridge->loaded) {
         const std::string loadProblem = gCartridge->loadProblem;
         destroyProgramObjects();

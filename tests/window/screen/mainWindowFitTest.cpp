@@ -1,3 +1,5 @@
+#include <gtk/gtk.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -106,6 +108,26 @@ TEST_F(mainWindowFit, theListsGrowWithTheWindow) {
         ASSERT_NO_FATAL_FAILURE(resizeTo(minimum + wxSize(0, 200)));
         settle(c.page);
         EXPECT_GE(c.list->GetSize().y, before + 100) << describe(c.list);
+    }
+}
+
+// Forced below its minimum, as a window manager that ignores the size hints or
+// `xdotool windowsize` forces it, the window shows part of its pages: every control
+// keeps its size, and GTK is never given less room than it draws a control in (which
+// under the build's G_DEBUG=fatal-criticals ends the run).
+TEST_F(mainWindowFit, aWindowForcedBelowItsMinimumKeepsItsControlsWhole) {
+    const wxSize forced(300, 300);
+    for (size_t index = 0; index < frame->notebook->GetPageCount(); ++index) {
+        wxWindow* page = frame->notebook->GetPage(index);
+        showPage(page);
+        // Straight to the X server, past the toolkit's own minimum.
+        gdk_window_resize(gtk_widget_get_window(frame->GetHandle()), forced.x, forced.y);
+        ASSERT_TRUE(settleAtSize(frame, forced)) << "the window was not forced to 300x300";
+        const std::string where = frame->notebook->GetPageText(index).utf8_string() + " at 300x300";
+        expectControlsWhole(page, where);
+        EXPECT_GE(frame->notebook->GetSize().y, frame->notebook->GetMinSize().y) << where;
+        frame->SetSize(frame->GetMinSize());
+        ASSERT_TRUE(settleAtSize(frame, frame->GetMinSize()));
     }
 }
 
