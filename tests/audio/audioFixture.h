@@ -61,7 +61,7 @@ inline std::vector<int16_t> sine(double hz, int amplitude, double seconds, uint3
 }
 
 // Polls until the condition holds or the time is up; true when it held.
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -5,8 +5,9 @@
 //
 // The device keeps time with the frames as a sound card does, whatever the machine's
 // load: the disk driver does not sleep between buffers, and once it has mixed a buffer
-// it waits until the game has presented every frame due by then. So a busy machine
-// slows the whole run down but changes nothing in what is played.
+// it waits until the game has presented every frame due by then; the game's mixer calls
+// are made there too. So a busy machine slows the whole run down but changes nothing in
+// what is played.
 
 #include <SDL_mixer.h>
 
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "core/gameSession.h"
 #include "core/input.h"
@@ -32,7 +34,11 @@ struct gatedDevice {
     int64_t frames = 0;
     bool ended = false;         // the game presents no more frames
     double presentedUntil = 0;  // seconds: every frame due before this is presented
-    int mixerCalls = 0;         // of the game's threads, under way
+    // Mixer calls of the game's threads, made on the device's thread between two
+    // buffers: the device holds the mixer's lock while it waits, and the call then takes
+    // effect at a place the device's clock gives.
+    std::vector<std::function<void()>> calls;
+    uint64_t callsQueued = 0, callsDone = 0;
     bool heldTooLong = false;
 
     double seconds() {
@@ -44,7 +50,8 @@ struct gatedDevice {
         frames = 0;
         ended = false;
         presentedUntil = 0;
-        mixerCalls = 0;
+        calls.clear();
+        callsQueued = callsDone = 0;
         heldTooLong = false;
     }
     void presented(double until) {
@@ -57,25 +64,35 @@ struct gatedDevice {
         ended = true;
         moved.notify_all();
     }
-    // A mixer call from the game's threads takes the mixer's lock, which the device
-    // holds while it waits: it runs on meanwhile.
-    void whileFree(const std::function<void()>& call) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            ++mixerCalls;
-            moved.notify_all();
-        }
-        call();
-        std::lock_guard<std::mutex> guard(lock);
-        --mixerCalls;
+    void onDeviceThread(const std::function<void()>& call) {
+        std::unique_lock<std::mutex> guard(lock);
+        calls.push_back(call);
+        const uint64_t mine = ++callsQueued;
+        moved.notify_all();
+        if (!moved.wait_for(guard, longestWait, [&] { return callsDone >= mine; })) heldTooLong = true;
     }
     // The mixer's post-mix step, on its thread, after each buffer.
     void bufferMixed(int len) {
         std::unique_lock<std::mutex> guard(lock);
         frames += len / 4;
         const double now = static_cast<double>(frames) / frameRate;
-        if (!moved.wait_for(guard, longestWait, [&] { return ended || mixerCalls > 0 || presentedUntil > now; }))
-            heldTooLong = true;
+        const auto giveUp = std::chrono::steady_clock::now() + longestWait;
+        for (;;) {
+            while (!calls.empty()) {
+                const std::vector<std::function<void()>> due = std::move(calls);
+                calls.clear();
+                guard.unlock();
+                for (const auto& call : due) call();
+                guard.lock();
+                callsDone += due.size();
+                moved.notify_all();
+            }
+            if (ended || presentedUntil > now) return;
+            if (moved.wait_until(guard, giveUp) == std::cv_status::timeout) {
+                heldTooLong = true;
+                return;
+            }
+        }
     }
 };
 inline gatedDevice device;
@@ -110,7 +127,7 @@ public:
     }
     void stop() override { gAudio->stop(); }
     void setSilenced(bool silenced) override {
-        device.whileFree([&] { gAudio->setSilenced(silenced); });
+        device.onDeviceThread([&] { gAudio->setSilenced(silenced); });
     }
 };
 
@@ -134,10 +151,10 @@ struct userScript {
             switch (cues[next].action) {
             case userAction::pauseKey: pushKey(SDL_SCANCODE_F3); break;
             case userAction::stepKey: pushKey(SDL_SCANCODE_F4); break;
-            case userAction::silenceOn: device.whileFree([] { gAudio->setSilenced(true); }); break;
-            case userAction::silenceOff: device.whileFree([] { gAudio->setSilenced(false); }); break;
+            case userAction::silenceOn: device.onDeviceThread([] { gAudio->setSilenced(true); }); break;
+            case userAction::silenceOff: device.onDeviceThread([] { gAudio->setSilenced(false); }); break;
             case userAction::playChunk:
-                device.whileFree([] { ASSERT_GE(Mix_PlayChannelTimed(-1, gAudio->chunks.at(0), 0, -1), 0); });
+                device.onDeviceThread([] { ASSERT_GE(Mix_PlayChannelTimed(-1, gAudio->chunks.at(0), 0, -1), 0); });
                 break;
             case userAction::endByFrameCount: game.frameLimit = game.frameCount + 1; break;
             case userAction::endByStartGame: game.running = false; break;
