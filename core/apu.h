@@ -276,6 +276,7 @@ void mixChannels(apu& unit, int32_t* mixes, int frames);
 // A frame end's share, on the emulation thread while feedsDevice is set: mixes the
 // samples stored since the last frame end, as the headless tools do, into the cushion.
 void mixFrameForDevice(apu& unit);
-// The device's side, under the synthesis lock: frames mixes played from the cushion at
-// the pace they come in, each between two neighbours; while it fills, the last held.
+// The device's side, under the synthesis lock (which it takes): frames mixes played from
+// the cushion at the pace they came in, each between two neighbours; while it fills,
+// the last one held.
 void playCushion(apu& unit, int32_t* mixes, int frames);
