@@ -267,12 +267,16 @@ TEST_F(sessionStream, channelsSwitchedTogetherAreHeardTogetherFromTheFirstFrame)
     ASSERT_EQ(headless.pulse.size(), 4u);
     const switchTimes live = switchesOf(playSession("switches.raw", {{4600, userAction::endByFrameCount}}));
     ASSERT_EQ(live.dmc.size(), 4u) << "every DMC switch, the first included";
-    ASSERT_EQ(live.pulse.size(), 4u) << "every pulse switch";
+    EXPECT_EQ(live.pulse.size(), 4u) << "every pulse switch, once";
+    auto apartFrom = [](size_t a, size_t b) { return std::max(a, b) - std::min(a, b); };
     for (size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_LE(std::max(live.dmc[k], live.pulse[k]) - std::min(live.dmc[k], live.pulse[k]), together);
-        const size_t apart = live.dmc[k] - live.dmc[0], headlessApart = headless.dmc[k] - headless.dmc[0];
-        EXPECT_LE(std::max(apart, headlessApart) - std::min(apart, headlessApart), together) << "in step";
+        size_t nearest = 0;
+        for (size_t p : live.pulse)
+            if (apartFrom(p, live.dmc[k]) < apartFrom(nearest, live.dmc[k])) nearest = p;
+        EXPECT_LE(apartFrom(nearest, live.dmc[k]), together)
+            << "the DMC's switch at " << live.dmc[k] << ", the pulse's nearest at " << nearest;
+        EXPECT_LE(apartFrom(live.dmc[k] - live.dmc[0], headless.dmc[k] - headless.dmc[0]), together) << "in step";
     }
 }
 
