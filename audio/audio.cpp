@@ -57,6 +57,8 @@ void audio::start() {
     const bool opened =
         Mix_OpenAudioDevice(outputSampleRate, AUDIO_U16LSB, mixerChannels, mixerChunkFrames, nullptr, 0) == 0;
     if (opened) {
+        // The frame ends feed the device from now on; only the emulation thread reads it.
+        if (gApu) gApu->output.feedsDevice = true;
         mixer = sdlMixerCalls();
         Mix_ChannelFinished(onChannelFinished);
     } else {
@@ -87,6 +89,7 @@ void audio::stop() {
         Mix_HaltMusic();
     }
     mixer = closedMixerCalls();
+    if (gApu) gApu->output.feedsDevice = false;
     freeChunks();
     // Every open counts; the device closes with the last close.
     while (mixerOpen()) Mix_CloseAudio();

@@ -43,8 +43,9 @@ public:
     mixerCalls mixer = closedMixerCalls();
 
     // Game start, once the game objects exist and the ROM is loaded: opens the mixer,
-    // prepares gApu's output values, installs the music hook, loads the pack and its
-    // chunks and points gLinks (rule engine, track resume, channel flag) at this object.
+    // prepares gApu's output values, installs the music hook (which plays what the frame
+    // ends mix for it), loads the pack and its chunks and points gLinks (rule engine,
+    // track resume, channel flag) at this object.
     void start();
     // Game end, before SDL_Quit and before the game objects are deleted: removes the
     // hook and the links, halts every channel, frees the chunks and closes the mixer

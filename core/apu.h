@@ -98,21 +98,22 @@ struct apuRecord {
     template <class Io> void stateFields(Io& io, uint16_t& ringRead, uint16_t& ringCount);
 };
 
-// The sound device's store of DMC samples, some way behind the emulation. The
-// emulation stores a frame's samples at a time and the device takes a buffer's at a
-// time, so the hook moves what the ring holds in here and plays it at the pace it came
-// in: while the game runs the cushion between the two never runs dry, and every sample
-// is played once, in order.
-struct dmcCushion {
+// The sound device's store of the console's mix, some way behind the emulation. Each
+// frame end mixes the frame's samples, all five channels as the headless tools mix
+// them, into here, and the device takes a buffer's at a time, played at the pace they
+// came in: while the game runs the cushion between the two never runs dry, every
+// sample is played once, in order, and every channel leaves at the same delay.
+struct mixCushion {
     static constexpr uint32_t size = 8192;  // a power of two: the indexes run freely
     // The fill it starts from: three device buffers, 70 ms, so that a buffer's read
     // leaves more than a frame of samples to spare while the device's clock drifts.
     static constexpr uint32_t target = 3072;
-    uint8_t samples[size] = {};
+    int32_t samples[size] = {};
     uint32_t written = 0, read = 0;  // the fill is their difference
     double between = 0;              // how far the play position is past read, 0-1
     double meanFill = target;        // the fill at the start of a buffer, followed slowly
     bool filling = true;             // run dry or not begun: holds until target is in
+    int32_t heldMix = 0;             // played again while filling: at first the silent console
 };
 
 // What the sound hook keeps between calls and what the output rate decides; the
@@ -120,7 +121,7 @@ struct dmcCushion {
 struct apuOutput {
     double cyclesPerSample = cpuClockRate / outputSampleRate;
     double synthPhase[4] = {};  // pulse 1, pulse 2, triangle, noise
-    uint8_t heldDmcSample = 0;  // played again while the ring or the cushion is empty
+    uint8_t heldDmcSample = 0;  // played again while the ring is empty
     // The output stage's high-pass: the mix's slow level, which is taken off so the
     // sound is centred on silence, and how far it follows the mix in one frame.
     double mixLevel = 0;
@@ -129,7 +130,12 @@ struct apuOutput {
     // heard, and whether a buffer has gone out yet (the first takes its share at once).
     double gain = 1;
     bool begun = false;
-    dmcCushion cushion;
+    // Set while a sound device plays the game: every frame end mixes its samples into
+    // the cushion. The emulation thread's alone, as is ringLeft, the ring's count after
+    // the last frame's mix (the newest sample stays in the ring).
+    bool feedsDevice = false;
+    uint32_t ringLeft = 0;
+    mixCushion cushion;
 };
 
 class apu : public apuRecord {
@@ -216,9 +222,6 @@ public:
     channelSnapshot snapshotChannels() const;
     // Moves frames DMC samples into out, first dropping all but the newest backlogLimit.
     void drainDmcRing(uint8_t* out, int frames, int backlogLimit);
-    // The sound device's DMC: moves the ring into the cushion and writes frames levels,
-    // in 256ths, played from it at the pace the samples come in.
-    void streamDmcRing(uint16_t* out, int frames);
 
 private:
     std::mutex synthesisMutex;
@@ -261,7 +264,7 @@ void prepareApuOutput(apu& unit, int sampleRate = outputSampleRate);
 void apuAudioHook(void* udata, uint8_t* stream, int len);
 // The hook's work on a given apu, for callers that hold no global.
 void synthesise(apu& unit, uint8_t* stream, int len);
-// The same for a sound device, which takes buffers at its own pace: the DMC comes from
+// The same for a sound device, which takes buffers at its own pace: the mix comes from
 // the cushion, and the sound fades out over a few milliseconds while silenced is set
 // (and then holds still), and in again when it clears. True when the buffer ends in
 // silence.
@@ -270,3 +273,10 @@ bool synthesiseForDevice(apu& unit, uint8_t* stream, int len, bool silenced);
 // from 0 (silence) up to the sum of every channel at its loudest, 55,773, as it goes
 // into the output stage.
 void mixChannels(apu& unit, int32_t* mixes, int frames);
+// A frame end's share, on the emulation thread while feedsDevice is set: mixes the
+// samples stored since the last frame end, as the headless tools do, into the cushion.
+void mixFrameForDevice(apu& unit);
+// The device's side, under the synthesis lock (which it takes): frames mixes played from
+// the cushion at the pace they came in, each between two neighbours; while it fills,
+// the last one held.
+void playCushion(apu& unit, int32_t* mixes, int frames);

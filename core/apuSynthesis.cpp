@@ -23,9 +23,6 @@ constexpr int blockFrames = 1024;
 // the ear would miss.
 constexpr double fadeSeconds = 0.005;
 
-// Where the DMC of a block comes from: the ring as stored, or the device's cushion.
-enum class dmcSource { ring, cushion };
-
 void putSample(uint8_t* p, int32_t value) {
     p[0] = static_cast<uint8_t>(value);
     p[1] = static_cast<uint8_t>(value >> 8);
@@ -51,7 +48,9 @@ void prepareApuOutput(apu& unit, int sampleRate) {
     unit.output.levelFollow = 1.0 - std::exp(-2.0 * M_PI * highPassCorner / sampleRate);
     unit.output.gain = 1;
     unit.output.begun = false;
-    unit.output.cushion = dmcCushion{};
+    unit.output.feedsDevice = false;
+    unit.output.ringLeft = unit.ringCount();
+    unit.output.cushion = mixCushion{};
 }
 
 apu::channelSnapshot apu::snapshotChannels() const {
@@ -85,9 +84,9 @@ apu::channelSnapshot apu::snapshotChannels() const {
 namespace {
 
 // The mix of one block: the channels as one snapshot shows them, the DMC from its ring
-// with at most backlog samples kept, or from the cushion.
-void mixBlock(apu& unit, int32_t* mixes, int n, int backlog, dmcSource source) {
-    uint16_t dmc[blockFrames];  // in 256ths of a level
+// with at most backlog samples kept.
+void mixBlock(apu& unit, int32_t* mixes, int n, int backlog) {
+    uint8_t dmc[blockFrames];
     apu::channelSnapshot snap;
     double phase[4];
     uint16_t noise;
@@ -96,13 +95,7 @@ void mixBlock(apu& unit, int32_t* mixes, int n, int backlog, dmcSource source) {
         snap = unit.snapshotChannels();
         std::copy(std::begin(unit.output.synthPhase), std::end(unit.output.synthPhase), phase);
         noise = unit.noiseShift;
-        if (source == dmcSource::cushion) {
-            unit.streamDmcRing(dmc, n);
-        } else {
-            uint8_t levels[blockFrames];
-            unit.drainDmcRing(levels, n, backlog);
-            for (int f = 0; f < n; ++f) dmc[f] = static_cast<uint16_t>(levels[f] << 8);
-        }
+        unit.drainDmcRing(dmc, n, backlog);
     }
     // A channel that falls silent starts its wave from the beginning next time.
     for (int i = 0; i < 2; ++i)
@@ -134,8 +127,7 @@ void mixBlock(apu& unit, int32_t* mixes, int n, int backlog, dmcSource source) {
                 phase[3] -= 1;
             }
         }
-        mixes[f] = pulses * pulseWeight + triangle * triangleWeight + noiseOut * noiseWeight +
-                   ((dmc[f] * dmcWeight + 128) >> 8);
+        mixes[f] = pulses * pulseWeight + triangle * triangleWeight + noiseOut * noiseWeight + dmc[f] * dmcWeight;
     }
     std::lock_guard<std::mutex> guard(unit.synthesisLock());
     std::copy(phase, phase + 4, unit.output.synthPhase);
@@ -179,7 +171,7 @@ int fadeFramesLeft(apu& unit) {
 void mixChannels(apu& unit, int32_t* mixes, int frames) {
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, blockFrames);
-        mixBlock(unit, mixes + done, n, frames - done, dmcSource::ring);
+        mixBlock(unit, mixes + done, n, frames - done);
         done += n;
     }
 }
@@ -191,7 +183,7 @@ void synthesise(apu& unit, uint8_t* stream, int len) {
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, blockFrames);
         int32_t mixes[blockFrames];
-        mixBlock(unit, mixes, n, frames - done, dmcSource::ring);
+        mixBlock(unit, mixes, n, frames - done);
         centreBlock(unit, mixes, n, stream + done * 4, 1.0);
         done += n;
     }
@@ -213,12 +205,12 @@ bool synthesiseForDevice(apu& unit, uint8_t* stream, int len, bool silenced) {
         // Silenced, the sound runs only to the end of its fade.
         if (silenced && (n = std::min(n, fadeFramesLeft(unit))) == 0) break;
         int32_t mixes[blockFrames];
-        mixBlock(unit, mixes, n, 0, dmcSource::cushion);
+        playCushion(unit, mixes, n);
         centreBlock(unit, mixes, n, stream + done * 4, audible);
         done += n;
     }
-    // Silenced, the sound waits where it stopped: the waves, the stage's level and the
-    // cushion resume from there.
+    // Silenced, the sound waits where it stopped: the stage's level and the cushion
+    // resume from there.
     fillSilence(stream + done * 4, len - done * 4);
     return silenced && fadeFramesLeft(unit) == 0;
 }

@@ -53,6 +53,8 @@ uint32_t frameEnd() {
     apu& a = *gApu;
     p.frameComplete = 0;
     a.sync();
+    // Before a state load changes the ring: the samples are this frame's.
+    if (a.output.feedsDevice) mixFrameForDevice(a);
     // A whole number of 341-cycle units that every counter has passed, so none of them
     // moves relative to another and none can wrap below zero.
     const uint32_t common = std::min({c.cycles, a.cycles, p.dotCounter / 3});

@@ -31,7 +31,8 @@ inline uint32_t catchUpTarget(uint32_t cycles, float dotsPerCpuCycle) {
 void cpuStep(float dotsPerCpuCycle = 3.0f);
 
 // The frame end after a drawn frame, the part that does not depend on drawing: the
-// frame is no longer complete, the three counters drop by R = 341 x floor(min(CPU
+// frame is no longer complete, a sound device is given the frame's mix (while one plays
+// the game), the three counters drop by R = 341 x floor(min(CPU
 // cycles, APU cycles, dots / 3) / 341) (3R for the dots) and the mapper hears of R.
 // Then a pending state load and a pending save are served, in that order. Returns R.
 uint32_t frameEnd();

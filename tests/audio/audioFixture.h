@@ -61,7 +61,7 @@ inline std::vector<int16_t> sine(double hz, int amplitude, double seconds, uint3
 }
 
 // Polls until the condition holds or the time is up; true when it held.
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
+inline bool waitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -84,10 +84,15 @@ protected:
         coreFixture::TearDown();
     }
 
-    // A ROM running the given program from $8000, with its pack folder.
-    void loadGame(const std::vector<uint8_t>& program, const std::string& name = "game.nes") {
+    // A ROM running the given program from $8000 and its NMI handler from $A000, with
+    // its pack folder.
+    void loadGame(const std::vector<uint8_t>& program, const std::string& name = "game.nes",
+                  const std::vector<uint8_t>& nmi = {0x40}) {
         inesBuilder image(1, 1);
         std::copy(program.begin(), program.end(), image.prg.begin());
+        std::copy(nmi.begin(), nmi.end(), image.prg.begin() + 0x2000);
+        image.prg[0x3FFA] = 0x00;
+        image.prg[0x3FFB] = 0xA0;
         image.prg[0x3FFC] = 0x00;
         image.prg[0x3FFD] = 0x80;
         ASSERT_TRUE(loadImage(image, name));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/audio/audioFixture.h"
+#include "tests/support/deviceFeed.h"
 
 namespace {
 
@@ -18,12 +19,13 @@ TEST_F(audioGame, everyGameReopensTheMixerAndRunsTheHook) {
         EXPECT_EQ(gApu->output.cyclesPerSample, 40.584421768707486);
         EXPECT_EQ(gApu->dmcOutputTable[0], 0.0);
         EXPECT_EQ(gApu->dmcOutputTable[255], 510 / 40.584421768707486);
-        // Samples waiting in the DMC ring: the hook drains them down to the last one.
-        for (int i = 0; i < 300; ++i) {
-            gApu->sampleAccumulators[apuDmcRing] = 9;
-            gApu->storeSample();
-        }
-        EXPECT_TRUE(waitFor([] { return gApu->ringCount() <= 1; })) << "the hook runs";
+        // The frame ends fill the device's cushion, and the hook plays from it.
+        ASSERT_TRUE(gApu->output.feedsDevice);
+        emulateForDevice(*gApu, mixCushion::target + 735);
+        EXPECT_TRUE(waitFor([] {
+            std::lock_guard<std::mutex> guard(gApu->synthesisLock());
+            return gApu->output.cushion.read > 0;
+        })) << "the hook runs";
         endGame();
         EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "closed";
         EXPECT_EQ(gLinks.channelFinished, nullptr);

@@ -8,6 +8,7 @@
 #include "audio/outputHook.h"
 #include "core/apu.h"
 #include "core/globals.h"
+#include "tests/support/deviceFeed.h"
 #include "tests/support/soundAnalysis.h"
 
 namespace {
@@ -24,6 +25,7 @@ TEST(audioOutputHook, silentWhileTheFlagIsSetElseTheSoundUnit) {
     prepareApuOutput(*unit);
     const uint8_t pulse[][2] = {{0x15, 0x01}, {0x00, 0xBF}, {0x02, 0xFD}, {0x03, 0x08}};
     for (const auto& w : pulse) unit->writeRegister(w[0], w[1]);
+    emulateForDevice(*unit, mixCushion::target + 735);
     gApu = unit.get();
     std::atomic<bool> silenced{true};
     std::vector<uint8_t> buffer(4096, 0x55);
@@ -48,13 +50,15 @@ TEST(audioOutputHook, aPauseAndResumeStepNoFurtherThanTheTone) {
     // The pulse over a DMC level that stays, which the output stage has taken off.
     const uint8_t writes[][2] = {{0x11, 0x50}, {0x15, 0x01}, {0x00, 0xBF}, {0x02, 0xFD}, {0x03, 0x08}};
     for (const auto& w : writes) unit->writeRegister(w[0], w[1]);
-    unit->run(1000);
+    emulateForDevice(*unit, mixCushion::target + 735);
     gApu = unit.get();
     std::atomic<bool> silenced{false};
     std::vector<uint16_t> s;
     std::vector<uint8_t> buffer(4096);
+    // The game runs while it is heard and stands while silenced.
     auto play = [&](int buffers) {
         for (int i = 0; i < buffers; ++i) {
+            if (!silenced) emulateForDevice(*unit, 1024);
             audioOutputHook(&silenced, buffer.data(), static_cast<int>(buffer.size()));
             const std::vector<uint16_t> v = values(buffer);
             s.insert(s.end(), v.begin(), v.end());

@@ -236,6 +236,7 @@ deviceRun playThroughDevice(apu& unit, double deviceSpeed, int seconds) {
                 unit.sampleAccumulators[apuDmcRing] = squareSample(stored);
                 unit.storeSample();
             }
+            mixFrameForDevice(unit);
             nextFrame += samplesPerFrame;
             continue;
         }
@@ -245,7 +246,7 @@ deviceRun playThroughDevice(apu& unit, double deviceSpeed, int seconds) {
         for (size_t i = 0; i < buffer.size(); i += 4)
             run.played.push_back(static_cast<uint16_t>(buffer[i] | buffer[i + 1] << 8));
         nextBuffer += bufferTime;
-        const dmcCushion& c = unit.output.cushion;
+        const mixCushion& c = unit.output.cushion;
         if (playing) run.largestWait = std::max(run.largestWait, unit.ringCount() + (c.written - c.read));
     }
     return run;
@@ -288,7 +289,7 @@ TEST_F(apuDmc, aDevicePlaysTheSamplesAtThePaceTheyAreStored) {
             ASSERT_LE(swing, headlessSwing * 1.2) << "at " << at;
         }
         EXPECT_EQ(run.holds, 0);
-        EXPECT_LE(run.largestWait, dmcCushion::target + 3072u) << "the wait stays bounded";
+        EXPECT_LE(run.largestWait, mixCushion::target + 3072u) << "the wait stays bounded";
     }
 }
 
@@ -316,20 +317,20 @@ TEST_F(apuDmc, aDeviceHoldsTheLastLevelUntilTheCushionRefills) {
                 unit->sampleAccumulators[apuDmcRing] = level;
                 unit->storeSample();
             }
+            mixFrameForDevice(*unit);
             count -= frame;
             if (count > 0) silent = allSilence(play()) && silent;
         }
         return silent;
     };
-    EXPECT_TRUE(storeLevels(dmcCushion::target, 100)) << "not full yet: the level before, 0, held";
+    EXPECT_TRUE(storeLevels(mixCushion::target, 100)) << "not full yet: the level before, 0, held";
     EXPECT_EQ(play().front(), 32768 + 100 * 219) << "full: it plays";
     play();
     play();
     // Run dry and held at 100, which the output stage has taken off by now.
     EXPECT_TRUE(allSilence(play()));
-    EXPECT_EQ(unit->ringCount(), 0u);
     EXPECT_LT(unit->output.cushion.written - unit->output.cushion.read, 2u) << "run dry";
-    EXPECT_TRUE(storeLevels(dmcCushion::target, 30)) << "refilling";
+    EXPECT_TRUE(storeLevels(mixCushion::target, 30)) << "refilling";
     const std::vector<int> v = play();
     EXPECT_NEAR(*std::min_element(v.begin(), v.end()), 32768 - 70 * 219, 70 * 219 * 0.01) << "it plays the new level";
 }

@@ -7,6 +7,7 @@
 
 #include "core/apu.h"
 #include "core/globals.h"
+#include "tests/support/deviceFeed.h"
 #include "tests/support/soundAnalysis.h"
 
 namespace {
@@ -279,16 +280,19 @@ TEST_F(apuSynthesis, hookReachesTheRunningGamesApu) {
 
 // A sound device fades the tone out over 5 ms when silenced and holds it still, fades it
 // in again when the silence ends, and a single buffer between two silences (a frame
-// step) fades in and out: no sample steps further than half again the tone's own.
+// step) fades in and out: no sample steps further than half again the tone's own. The
+// game runs while it is heard, a buffer's worth at a time, and stands while silenced.
 TEST_F(apuSynthesis, aDeviceFadesToAndFromSilenceWithoutAStep) {
     write(0x4015, 0x04);
     write(0x4008, 0xFF);
     write(0x400A, 100);
     write(0x400B, 0x08);
+    emulateForDevice(*unit, mixCushion::target + 735);
     std::vector<uint16_t> s;
     auto play = [&](int buffers, bool silenced) {
         std::vector<uint8_t> buffer(4096);
         for (int i = 0; i < buffers; ++i) {
+            if (!silenced) emulateForDevice(*unit, 1024);
             synthesiseForDevice(*unit, buffer.data(), static_cast<int>(buffer.size()), silenced);
             for (size_t f = 0; f < buffer.size(); f += 4) s.push_back(static_cast<uint16_t>(buffer[f] | buffer[f + 1] << 8));
         }
@@ -321,6 +325,7 @@ TEST_F(apuSynthesis, aDeviceFadesToAndFromSilenceWithoutAStep) {
 // started silenced is silent from its first frame.
 TEST_F(apuSynthesis, aDevicesFirstBufferFadesNothing) {
     pulse1(0xBF, 253);
+    emulateForDevice(*unit, mixCushion::target + 735);
     std::vector<uint8_t> buffer(4096);
     EXPECT_TRUE(synthesiseForDevice(*unit, buffer.data(), static_cast<int>(buffer.size()), true));
     for (size_t i = 0; i < buffer.size(); i += 2) ASSERT_EQ(buffer[i] | buffer[i + 1] << 8, silence);

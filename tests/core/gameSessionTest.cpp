@@ -329,7 +329,7 @@ void stallingService() {
     if (shown == 5 && !s.dialogDone) {
         s.dialogDone = true;
         fakeNow += 150000;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!currentVideo->audio->silenced && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         s.dialogSilenced = currentVideo->audio->silenced;

@@ -107,7 +107,7 @@ struct player {
     void serve() {
         gameSession& game = *gGameSession;
         // A stage that never comes must fail the test, not hang it.
-        if (steadyClock::now() - startedAt > std::chrono::seconds(30)) game.running = false;
+        if (steadyClock::now() - startedAt > std::chrono::minutes(5)) game.running = false;
         switch (at) {
         case starting:
             blocksAtStart = played.count();

@@ -53,6 +53,8 @@ TEST_P(apuThreads, hookAndEmulationShareTheApuSafely) {
         const uint32_t end = unit->cycles + 40000;
         for (uint32_t t = unit->cycles + 3; t <= end; t += 3) unit->advance(t);
         unit->sync();
+        // A device plays what the frame ends mix for it.
+        if (GetParam() == playForDevice) mixFrameForDevice(*unit);
         unit->readStatus();
         if (i % 50 == 10) {
             saved.data.clear();

@@ -48,6 +48,7 @@ TEST(audioHookThreads, silencingRacesNothing) {
         const uint32_t end = unit->cycles + 20000;
         for (uint32_t t = unit->cycles + 3; t <= end; t += 3) unit->advance(t);
         unit->sync();
+        mixFrameForDevice(*unit);
         if (i % 40 == 0) {
             // Silenced: the flag first, then the stretch is marked.
             silenced = true;

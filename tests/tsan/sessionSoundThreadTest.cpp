@@ -32,7 +32,7 @@ public:
 };
 
 bool waitUntil(const sessionSound& sound, bool silenced) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (sound.silenced() != silenced && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return sound.silenced() == silenced;

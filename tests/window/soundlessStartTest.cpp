@@ -118,7 +118,8 @@ TEST(soundlessStart, theProgramShowsItsWindow) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     bool shown = false, exited = false;
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A loaded machine takes a minute or more to start it under the sanitizer.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!shown && !exited && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         exited = waitpid(pid, &status, WNOHANG) == pid;
