@@ -217,16 +217,10 @@ inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
         lineTiles[c] = tile;
         linePalettes[c] = palette;
         const uint16_t patternAddress = tilePatternAddress(c);
-        const uint32_t page = patternAddress >> 10;
-        if (const uint8_t* bytes = m.chrPages[page]) {
-            const uint32_t offset = (patternAddress & 0x3FF) + fineY;
-            linePatterns[c][0] = bytes[offset];
-            linePatterns[c][1] = bytes[offset + 8];
-            lineTileIds[c] = static_cast<int32_t>((m.chrPageOffsets[page] + offset) >> 4);
-        } else {
+        if (!m.readRow(patternAddress + fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
+                       lineChrAddresses[c]))
             m.fetchTile(patternAddress, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
                         lineChrAddresses[c]);
-        }
         ++c;
         address = nextTileAddress(address);
     }
@@ -594,12 +588,15 @@ inline void ppu::fetchSprites() {
     incrementY();
     v = static_cast<uint16_t>((v & ~0x041F) | (t & 0x041F));
     const uint8_t* secondary = gSysMemory->secondaryOam;
+    mapper& m = *gMapper;
     for (uint8_t s = 0; s < 8; ++s) {
         const uint8_t* entry = secondary + s * 4;
         spriteRows[s] = spriteRow(entry);
         const uint16_t address = spritePatternAddress(entry[1]);
-        gMapper->fetchTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
-                           spriteChrAddresses[s]);
+        if (!m.readTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
+                        spriteChrAddresses[s]))
+            m.fetchTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
+                        spriteChrAddresses[s]);
     }
     spriteFetchIndex = 8;
 }
