@@ -144,12 +144,18 @@ private:
     bool sprite0HitAhead(uint16_t& hitDot) const;
     uint16_t overflowDotAhead(uint64_t covering) const;
 
-    // Derived within one catch-up: the sprites covering each visible line.
-    bool coverageWorthMapping = false;
-    bool coverageMapped = false;
-    uint64_t lineCoverage[240] = {};
+    // Derived, not saved: the sprites covering each visible line, mapped from the OAM
+    // and the sprite height kept with the map, and used for as long as both still match
+    // (height 0: nothing mapped). OAM and the height cannot change during a catch-up, so
+    // one check serves all of it.
+    struct coverageMap {
+        uint8_t oam[256] = {};
+        uint8_t height = 0;
+        uint64_t lines[240] = {};
+    } coverage;
+    bool coverageChecked = false;
     uint64_t spritesCovering();
-    uint64_t spritesCoveringNow() const;
+    uint64_t spritesCoveringNow();
 
     void lineSetUp();
     void pixelDot();

@@ -513,27 +513,27 @@ inline void ppu::lineDots0To255() {
         sprite0Hit = sprite0HitThisFrame = 1;
 }
 
-uint64_t ppu::spritesCoveringNow() const {
-    uint64_t covering = 0;
-    for (int n = 0; n < 64; ++n) covering |= static_cast<uint64_t>(spriteCovers(gSysMemory->oam[4 * n])) << n;
-    return covering;
+// Bit n: sprite n covers this line (a visible one). Games change OAM about once a
+// frame, so the map of every line is mostly found still good.
+uint64_t ppu::spritesCoveringNow() {
+    const uint8_t* oam = gSysMemory->oam;
+    if (coverage.height != spriteHeight || std::memcmp(coverage.oam, oam, sizeof coverage.oam) != 0) {
+        std::memcpy(coverage.oam, oam, sizeof coverage.oam);
+        coverage.height = spriteHeight;
+        std::memset(coverage.lines, 0, sizeof coverage.lines);
+        for (int n = 0; n < 64; ++n)
+            for (int line = oam[4 * n], last = std::min(line + spriteHeight, 240); line < last; ++line)
+                coverage.lines[line] |= uint64_t{1} << n;
+    }
+    return scanline < 240 ? coverage.lines[scanline] : 0;
 }
 
-// Bit n: sprite n covers this line. OAM and the sprite height cannot change during a
-// catch-up, so a long one maps every line at once.
 inline uint64_t ppu::spritesCovering() {
     // A forecast for the line counted them already, and OAM cannot have changed since.
     if (forecast.valid && forecast.line == scanline) return forecast.covering;
-    if (!coverageWorthMapping) return spritesCoveringNow();
-    const uint8_t* oam = gSysMemory->oam;
-    if (!coverageMapped) {
-        std::memset(lineCoverage, 0, sizeof lineCoverage);
-        for (int n = 0; n < 64; ++n)
-            for (int line = oam[4 * n], last = std::min(line + spriteHeight, 240); line < last; ++line)
-                lineCoverage[line] |= uint64_t{1} << n;
-        coverageMapped = true;
-    }
-    return lineCoverage[scanline];
+    if (coverageChecked) return coverage.lines[scanline];
+    coverageChecked = true;
+    return spritesCoveringNow();
 }
 
 // Dots 0-255 of the sprite evaluation from its start at dot 0. Until the eighth
@@ -621,9 +621,7 @@ inline void ppu::renderLine() {
 }
 
 void ppu::catchUp(uint32_t targetDots) {
-    // Mapping all lines costs about as much as testing the sprites on four.
-    coverageWorthMapping = targetDots - dotCounter >= 8 * 341;
-    coverageMapped = false;
+    coverageChecked = false;
     while (dotCounter < targetDots) {
         const uint32_t left = targetDots - dotCounter;
         const uint16_t d = dot;
