@@ -3,6 +3,8 @@
 
 #include "core/stateIo.h"
 
+class mapper;
+
 // The picture unit: registers, raster timing, fetch buffers and sprite evaluation.
 // It composes no pixels; the renderer (gRenderer) reads its line and sprite buffers.
 class ppu {
@@ -205,6 +207,8 @@ private:
         const uint8_t* tiles = nullptr;
         const uint8_t* attributes = nullptr;
         uint8_t shift = 0;
+        // The attribute of tile x of the row.
+        uint8_t palette(int x) const { return attributes[x >> 2] >> (shift | (x & 2)) & 3; }
     };
     void renderDots(uint16_t a, uint16_t b);
     void renderSpan(uint16_t a, uint16_t b, nametableRow& row);
@@ -213,7 +217,9 @@ private:
     void lineDots0To255();
     void evaluateLine();
     bool lookUpRow(nametableRow& row, uint16_t address) const;
+    void fetchColumnRow(mapper& m, uint8_t c);
     void fetchBackgroundTiles(nametableRow& row, int count);
+    void fetchBackgroundLine(nametableRow& row);
     void fetchSprites();
     void incrementY();
     void advanceAddress();

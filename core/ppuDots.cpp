@@ -193,11 +193,21 @@ inline bool ppu::lookUpRow(nametableRow& row, uint16_t address) const {
     return true;
 }
 
+// The pattern fetches of column c, whose tile is in: both planes of its row, straight
+// from the pattern memory where the mapper allows. A background row lies inside one
+// tile (fineY is below 8), so inside one CHR page.
+inline void ppu::fetchColumnRow(mapper& m, uint8_t c) {
+    const uint16_t patternAddress = tilePatternAddress(c);
+    if (!m.readRow(patternAddress + fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
+                   lineChrAddresses[c]))
+        m.fetchTile(patternAddress, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
+                    lineChrAddresses[c]);
+}
+
 // The work of dots 1-7 of count fetch groups: name table, attribute and both pattern
 // planes of each tile. Along a row of one name table the row is looked up once
 // (row.tiles null: look it up again; callers that move the fetch address themselves
-// clear it). A background row lies inside one tile (fineY is below 8), so inside one
-// CHR page.
+// clear it).
 inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
     mapper& m = *gMapper;
     uint8_t c = fetchColumn;
@@ -207,7 +217,7 @@ inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
         uint8_t tile, palette;
         if (row.tiles || lookUpRow(row, address)) {
             tile = row.tiles[x];
-            palette = row.attributes[x >> 2] >> (row.shift | (x & 2)) & 3;
+            palette = row.palette(x);
             // The last tile of the row: the next one is in the other table.
             if (x == 31) row.tiles = nullptr;
         } else {
@@ -216,16 +226,40 @@ inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
         }
         lineTiles[c] = tile;
         linePalettes[c] = palette;
-        const uint16_t patternAddress = tilePatternAddress(c);
-        if (!m.readRow(patternAddress + fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
-                       lineChrAddresses[c]))
-            m.fetchTile(patternAddress, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
-                        lineChrAddresses[c]);
+        fetchColumnRow(m, c);
         ++c;
         address = nextTileAddress(address);
     }
     fetchColumn = c;
     fetchAddress = address;
+}
+
+// The same for the 32 groups of dots 0-255 at once, a name-table row's tiles taken as a
+// run up to the table's edge.
+inline void ppu::fetchBackgroundLine(nametableRow& row) {
+    mapper& m = *gMapper;
+    const uint16_t address = fetchAddress;
+    const int x = address & 0x1F;
+    if (!lookUpRow(row, address)) {
+        fetchBackgroundTiles(row, 32);
+        return;
+    }
+    uint8_t c = fetchColumn;
+    const auto run = [&](int from, int to) {
+        for (int i = from; i < to; ++i, ++c) {
+            lineTiles[c] = row.tiles[i];
+            linePalettes[c] = row.palette(i);
+            fetchColumnRow(m, c);
+        }
+    };
+    run(x, 32);
+    // The rest of the line lies in the other table, along the same row.
+    const uint16_t next = nextTileAddress(static_cast<uint16_t>(address | 0x1F));
+    lookUpRow(row, next);
+    run(0, x);
+    row.tiles = nullptr;
+    fetchColumn = c;
+    fetchAddress = static_cast<uint16_t>(next + x);
 }
 
 // The row of a sprite found on this line, flipped vertically by attribute bit 7.
@@ -479,7 +513,7 @@ inline void ppu::lineDots0To255() {
 
     nametableRow row;
     if (!gRenderer) {
-        fetchBackgroundTiles(row, 32);
+        fetchBackgroundLine(row);
     } else {
         int next = 0;
         for (int group = 0; group < 32; ++group) {
