@@ -623,11 +623,13 @@ inline void ppu::fetchSprites() {
     v = static_cast<uint16_t>((v & ~0x041F) | (t & 0x041F));
     const uint8_t* secondary = gSysMemory->secondaryOam;
     mapper& m = *gMapper;
+    // A class sets all eight CHR pages or none: one test for the line where it has none.
+    const bool readable = m.chrPages[0] || m.chrRamRows;
     for (uint8_t s = 0; s < 8; ++s) {
         const uint8_t* entry = secondary + s * 4;
         spriteRows[s] = spriteRow(entry);
         const uint16_t address = spritePatternAddress(entry[1]);
-        if (!m.readTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
+        if (!readable || !m.readTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
                         spriteChrAddresses[s]))
             m.fetchTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
                         spriteChrAddresses[s]);
