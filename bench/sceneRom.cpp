@@ -396,9 +396,10 @@ std::vector<uint8_t> buildSceneRom(const sceneVariant& variant) {
     // One 16 KB PRG bank (seen at $8000 and $C000), vertical mirroring. CHR ROM holds the
     // tiles in both pattern tables, which the set-up's copy into CHR RAM would have put
     // there (on these boards its writes change nothing, and it keeps the frames' timing).
-    // The boards stay as they power up: CNROM's bank 0, MMC1's 4 KB banks both 0.
-    constexpr uint8_t mapperNumbers[] = {0, 3, 1};  // by board
-    const bool chrRom = variant.board != sceneBoard::nromChrRam;
+    // The boards stay as they power up: CNROM's bank 0, MMC1's 4 KB banks both 0, UxROM's
+    // bank 0 (its only bank is also the fixed one).
+    constexpr uint8_t mapperNumbers[] = {0, 3, 1, 1, 2};  // by board
+    const bool chrRom = variant.board == sceneBoard::cnromChrRom || variant.board == sceneBoard::mmc1ChrRom;
     const uint8_t mapper = mapperNumbers[static_cast<int>(variant.board)];
     const uint8_t header[16] = {0x4E, 0x45, 0x53, 0x1A, 1, static_cast<uint8_t>(chrRom ? 1 : 0),
                                 static_cast<uint8_t>(mapper << 4 | 0x01)};
@@ -419,6 +420,11 @@ const std::vector<namedScene> namedScenes = {
     {"timed-cnrom", {sceneWait::timed, sceneBoard::cnromChrRom, false}},
     {"polling-mmc1", {sceneWait::polling, sceneBoard::mmc1ChrRom, false}},
     {"timed-mmc1", {sceneWait::timed, sceneBoard::mmc1ChrRom, false}},
+    {"polling-cnrom", {sceneWait::polling, sceneBoard::cnromChrRom, false}},
+    {"polling-uxrom", {sceneWait::polling, sceneBoard::uxromChrRam, false}},
+    {"timed-uxrom", {sceneWait::timed, sceneBoard::uxromChrRam, false}},
+    {"polling-mmc1-chrram", {sceneWait::polling, sceneBoard::mmc1ChrRam, false}},
+    {"timed-mmc1-chrram", {sceneWait::timed, sceneBoard::mmc1ChrRam, false}},
 };
 
 bool findScene(const std::string& name, sceneVariant& variant) {

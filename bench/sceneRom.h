@@ -20,6 +20,8 @@ enum class sceneBoard {
     nromChrRam,   // NROM, the tiles copied into CHR RAM
     cnromChrRom,  // CNROM (mapper 3), the tiles in CHR ROM
     mmc1ChrRom,   // MMC1 (mapper 1), the tiles in CHR ROM
+    mmc1ChrRam,   // MMC1, the tiles copied into CHR RAM
+    uxromChrRam,  // UxROM (mapper 2), the tiles copied into CHR RAM
 };
 
 struct sceneVariant {
@@ -44,7 +46,9 @@ inline std::vector<uint8_t> buildSceneRom(sceneWait wait) {
 }
 
 // The variants mirvo-scene writes, by name: polling, timed (NROM with CHR RAM), pads
-// (timed with the pads and the sound, on CNROM), timed-cnrom, polling-mmc1, timed-mmc1.
+// (timed with the pads and the sound, on CNROM), timed-cnrom, polling-mmc1, timed-mmc1;
+// then polling-cnrom, and the CHR-RAM boards' polling-uxrom, timed-uxrom,
+// polling-mmc1-chrram and timed-mmc1-chrram.
 struct namedScene {
     const char* name;
     sceneVariant variant;

@@ -79,6 +79,42 @@ public:
     // fetchTile (CHR RAM, banking the pages do not follow, fetches with side effects).
     const uint8_t* chrPages[8] = {};
     uint32_t chrPageOffsets[8] = {};
+    // The same for CHR RAM, which is never banked: its 8 KB where the class's fetches
+    // of it are plain reads, else null. The PPU runs up to every write to it, so a row
+    // read here is the one the fetch would read.
+    const uint8_t* chrRamRows = nullptr;
+    // The tile id a fetch of CHR RAM gives for a pattern address below $2000: the PRG
+    // tile its data was written from, where the video matches CHR-RAM tiles.
+    int32_t chrRamTileId(uint32_t address) const {
+        return gLinks.chrRamMatch ? tileSource[address >> 4] : static_cast<int32_t>(address >> 4);
+    }
+    // Both planes of a pattern row as fetchTile gives them, read from the CHR pages or
+    // CHR RAM: `address` is the low plane's byte, below $2000, with the high plane's 8 on
+    // in the same 1 KB page. False where the class's fetches must be made.
+    bool readRow(uint32_t address, uint8_t& low, uint8_t& high, int32_t& tileId, int32_t& chrAddress) const {
+        const uint32_t page = address >> 10;
+        if (const uint8_t* bytes = chrPages[page]) {
+            const uint32_t offset = address & 0x3FF;
+            low = bytes[offset];
+            high = bytes[offset + 8];
+            tileId = static_cast<int32_t>((chrPageOffsets[page] + offset + 8) >> 4);
+            return true;
+        }
+        if (!chrRamRows) return false;
+        low = chrRamRows[address];
+        high = chrRamRows[address + 8];
+        tileId = chrRamTileId(address + 8);
+        chrAddress = static_cast<int32_t>((address + 8) & 0xFFF0);
+        return true;
+    }
+    // The same for any fetchTile (a sprite's row, perhaps out of its range): false also
+    // where the row leaves its plane's page, which each class wraps by its own rule.
+    bool readTile(uint16_t address, uint8_t row, uint8_t& low, uint8_t& high, int32_t& tileId,
+                  int32_t& chrAddress) const {
+        const uint32_t plane = patternPlaneAddress(address, row, true) & 0x1FFF;
+        if ((plane & 0x3FF) + row + 8 >= 0x400) return false;
+        return readRow(plane + row, low, high, tileId, chrAddress);
+    }
     // How many dots the PPU may run from now before a pattern fetch could raise the
     // CPU's IRQ; the PPU never runs further behind the CPU than that.
     virtual uint32_t quietFetchDots() const { return UINT32_MAX; }
@@ -124,9 +160,12 @@ protected:
     // there are not plain ROM never calls it, so they stay with its cpuRead.
     void setPrgPages(uint32_t page0, uint32_t page1, uint32_t page2, uint32_t page3);
     // Points the eight CHR pages at these CHR ROM offsets (each page inside the ROM);
-    // called whenever the windows change. CHR RAM keeps no pages.
+    // called whenever the windows change. CHR RAM keeps no pages but its rows.
     void setChrPages(const uint32_t (&offsets)[8]) {
-        if (hasChrRam) return;
+        if (hasChrRam) {
+            chrRamRows = chrRam;
+            return;
+        }
         for (int p = 0; p < 8; ++p) {
             chrPages[p] = chr + offsets[p];
             chrPageOffsets[p] = offsets[p];
@@ -175,7 +214,7 @@ protected:
         uint32_t a = byteAddress & 0x1FFF;
         pattern = chrRam[a];
         chrAddress = static_cast<int32_t>(a & 0xFFF0);
-        tileId = gLinks.chrRamMatch ? tileSource[a >> 4] : static_cast<int32_t>(a >> 4);
+        tileId = chrRamTileId(a);
     }
 
     cartridge& cart;

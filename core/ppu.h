@@ -3,6 +3,8 @@
 
 #include "core/stateIo.h"
 
+class mapper;
+
 // The picture unit: registers, raster timing, fetch buffers and sprite evaluation.
 // It composes no pixels; the renderer (gRenderer) reads its line and sprite buffers.
 class ppu {
@@ -144,12 +146,18 @@ private:
     bool sprite0HitAhead(uint16_t& hitDot) const;
     uint16_t overflowDotAhead(uint64_t covering) const;
 
-    // Derived within one catch-up: the sprites covering each visible line.
-    bool coverageWorthMapping = false;
-    bool coverageMapped = false;
-    uint64_t lineCoverage[240] = {};
+    // Derived, not saved: the sprites covering each visible line, mapped from the OAM
+    // and the sprite height kept with the map, and used for as long as both still match
+    // (height 0: nothing mapped). OAM and the height cannot change during a catch-up, so
+    // one check serves all of it.
+    struct coverageMap {
+        uint8_t oam[256] = {};
+        uint8_t height = 0;
+        uint64_t lines[240] = {};
+    } coverage;
+    bool coverageChecked = false;
     uint64_t spritesCovering();
-    uint64_t spritesCoveringNow() const;
+    uint64_t spritesCoveringNow();
 
     void lineSetUp();
     void pixelDot();
@@ -199,6 +207,8 @@ private:
         const uint8_t* tiles = nullptr;
         const uint8_t* attributes = nullptr;
         uint8_t shift = 0;
+        // The attribute of tile x of the row.
+        uint8_t palette(int x) const { return attributes[x >> 2] >> (shift | (x & 2)) & 3; }
     };
     void renderDots(uint16_t a, uint16_t b);
     void renderSpan(uint16_t a, uint16_t b, nametableRow& row);
@@ -207,7 +217,9 @@ private:
     void lineDots0To255();
     void evaluateLine();
     bool lookUpRow(nametableRow& row, uint16_t address) const;
+    void fetchColumnRow(mapper& m, uint8_t c);
     void fetchBackgroundTiles(nametableRow& row, int count);
+    void fetchBackgroundLine(nametableRow& row);
     void fetchSprites();
     void incrementY();
     void advanceAddress();

@@ -193,11 +193,21 @@ inline bool ppu::lookUpRow(nametableRow& row, uint16_t address) const {
     return true;
 }
 
+// The pattern fetches of column c, whose tile is in: both planes of its row, straight
+// from the pattern memory where the mapper allows. A background row lies inside one
+// tile (fineY is below 8), so inside one CHR page.
+inline void ppu::fetchColumnRow(mapper& m, uint8_t c) {
+    const uint16_t patternAddress = tilePatternAddress(c);
+    if (!m.readRow(patternAddress + fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
+                   lineChrAddresses[c]))
+        m.fetchTile(patternAddress, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
+                    lineChrAddresses[c]);
+}
+
 // The work of dots 1-7 of count fetch groups: name table, attribute and both pattern
 // planes of each tile. Along a row of one name table the row is looked up once
 // (row.tiles null: look it up again; callers that move the fetch address themselves
-// clear it). A background row lies inside one tile (fineY is below 8), so inside one
-// CHR page.
+// clear it).
 inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
     mapper& m = *gMapper;
     uint8_t c = fetchColumn;
@@ -207,7 +217,7 @@ inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
         uint8_t tile, palette;
         if (row.tiles || lookUpRow(row, address)) {
             tile = row.tiles[x];
-            palette = row.attributes[x >> 2] >> (row.shift | (x & 2)) & 3;
+            palette = row.palette(x);
             // The last tile of the row: the next one is in the other table.
             if (x == 31) row.tiles = nullptr;
         } else {
@@ -216,22 +226,40 @@ inline void ppu::fetchBackgroundTiles(nametableRow& row, int count) {
         }
         lineTiles[c] = tile;
         linePalettes[c] = palette;
-        const uint16_t patternAddress = tilePatternAddress(c);
-        const uint32_t page = patternAddress >> 10;
-        if (const uint8_t* bytes = m.chrPages[page]) {
-            const uint32_t offset = (patternAddress & 0x3FF) + fineY;
-            linePatterns[c][0] = bytes[offset];
-            linePatterns[c][1] = bytes[offset + 8];
-            lineTileIds[c] = static_cast<int32_t>((m.chrPageOffsets[page] + offset) >> 4);
-        } else {
-            m.fetchTile(patternAddress, fineY, linePatterns[c][0], linePatterns[c][1], lineTileIds[c],
-                        lineChrAddresses[c]);
-        }
+        fetchColumnRow(m, c);
         ++c;
         address = nextTileAddress(address);
     }
     fetchColumn = c;
     fetchAddress = address;
+}
+
+// The same for the 32 groups of dots 0-255 at once, a name-table row's tiles taken as a
+// run up to the table's edge.
+inline void ppu::fetchBackgroundLine(nametableRow& row) {
+    mapper& m = *gMapper;
+    const uint16_t address = fetchAddress;
+    const int x = address & 0x1F;
+    if (!lookUpRow(row, address)) {
+        fetchBackgroundTiles(row, 32);
+        return;
+    }
+    uint8_t c = fetchColumn;
+    const auto run = [&](int from, int to) {
+        for (int i = from; i < to; ++i, ++c) {
+            lineTiles[c] = row.tiles[i];
+            linePalettes[c] = row.palette(i);
+            fetchColumnRow(m, c);
+        }
+    };
+    run(x, 32);
+    // The rest of the line lies in the other table, along the same row.
+    const uint16_t next = nextTileAddress(static_cast<uint16_t>(address | 0x1F));
+    lookUpRow(row, next);
+    run(0, x);
+    row.tiles = nullptr;
+    fetchColumn = c;
+    fetchAddress = static_cast<uint16_t>(next + x);
 }
 
 // The row of a sprite found on this line, flipped vertically by attribute bit 7.
@@ -485,7 +513,7 @@ inline void ppu::lineDots0To255() {
 
     nametableRow row;
     if (!gRenderer) {
-        fetchBackgroundTiles(row, 32);
+        fetchBackgroundLine(row);
     } else {
         int next = 0;
         for (int group = 0; group < 32; ++group) {
@@ -519,27 +547,27 @@ inline void ppu::lineDots0To255() {
         sprite0Hit = sprite0HitThisFrame = 1;
 }
 
-uint64_t ppu::spritesCoveringNow() const {
-    uint64_t covering = 0;
-    for (int n = 0; n < 64; ++n) covering |= static_cast<uint64_t>(spriteCovers(gSysMemory->oam[4 * n])) << n;
-    return covering;
+// Bit n: sprite n covers this line (a visible one). Games change OAM about once a
+// frame, so the map of every line is mostly found still good.
+uint64_t ppu::spritesCoveringNow() {
+    const uint8_t* oam = gSysMemory->oam;
+    if (coverage.height != spriteHeight || std::memcmp(coverage.oam, oam, sizeof coverage.oam) != 0) {
+        std::memcpy(coverage.oam, oam, sizeof coverage.oam);
+        coverage.height = spriteHeight;
+        std::memset(coverage.lines, 0, sizeof coverage.lines);
+        for (int n = 0; n < 64; ++n)
+            for (int line = oam[4 * n], last = std::min(line + spriteHeight, 240); line < last; ++line)
+                coverage.lines[line] |= uint64_t{1} << n;
+    }
+    return scanline < 240 ? coverage.lines[scanline] : 0;
 }
 
-// Bit n: sprite n covers this line. OAM and the sprite height cannot change during a
-// catch-up, so a long one maps every line at once.
 inline uint64_t ppu::spritesCovering() {
     // A forecast for the line counted them already, and OAM cannot have changed since.
     if (forecast.valid && forecast.line == scanline) return forecast.covering;
-    if (!coverageWorthMapping) return spritesCoveringNow();
-    const uint8_t* oam = gSysMemory->oam;
-    if (!coverageMapped) {
-        std::memset(lineCoverage, 0, sizeof lineCoverage);
-        for (int n = 0; n < 64; ++n)
-            for (int line = oam[4 * n], last = std::min(line + spriteHeight, 240); line < last; ++line)
-                lineCoverage[line] |= uint64_t{1} << n;
-        coverageMapped = true;
-    }
-    return lineCoverage[scanline];
+    if (coverageChecked) return coverage.lines[scanline];
+    coverageChecked = true;
+    return spritesCoveringNow();
 }
 
 // Dots 0-255 of the sprite evaluation from its start at dot 0. Until the eighth
@@ -594,12 +622,17 @@ inline void ppu::fetchSprites() {
     incrementY();
     v = static_cast<uint16_t>((v & ~0x041F) | (t & 0x041F));
     const uint8_t* secondary = gSysMemory->secondaryOam;
+    mapper& m = *gMapper;
+    // A class sets all eight CHR pages or none: one test for the line where it has none.
+    const bool readable = m.chrPages[0] || m.chrRamRows;
     for (uint8_t s = 0; s < 8; ++s) {
         const uint8_t* entry = secondary + s * 4;
         spriteRows[s] = spriteRow(entry);
         const uint16_t address = spritePatternAddress(entry[1]);
-        gMapper->fetchTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
-                           spriteChrAddresses[s]);
+        if (!readable || !m.readTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
+                        spriteChrAddresses[s]))
+            m.fetchTile(address, spriteRows[s], spritePatterns[s][0], spritePatterns[s][1], spriteTileIds[s],
+                        spriteChrAddresses[s]);
     }
     spriteFetchIndex = 8;
 }
@@ -624,9 +657,7 @@ inline void ppu::renderLine() {
 }
 
 void ppu::catchUp(uint32_t targetDots) {
-    // Mapping all lines costs about as much as testing the sprites on four.
-    coverageWorthMapping = targetDots - dotCounter >= 8 * 341;
-    coverageMapped = false;
+    coverageChecked = false;
     while (dotCounter < targetDots) {
         const uint32_t left = targetDots - dotCounter;
         const uint16_t d = dot;

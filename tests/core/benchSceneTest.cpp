@@ -89,7 +89,9 @@ TEST_F(sceneGame, sceneBoardsAreTheirMappers) {
         sceneBoard board;
         uint8_t mapperNumber, chrBanks;
     };
-    const row rows[] = {{sceneBoard::nromChrRam, 0, 0}, {sceneBoard::cnromChrRom, 3, 1}, {sceneBoard::mmc1ChrRom, 1, 1}};
+    const row rows[] = {{sceneBoard::nromChrRam, 0, 0},  {sceneBoard::cnromChrRom, 3, 1},
+                        {sceneBoard::mmc1ChrRom, 1, 1},  {sceneBoard::mmc1ChrRam, 1, 0},
+                        {sceneBoard::uxromChrRam, 2, 0}};
     for (const row& r : rows) {
         SCOPED_TRACE(int(r.mapperNumber));
         sceneVariant variant;

@@ -149,6 +149,7 @@ TEST_P(mapperFastPaths, fetchTileEqualsBothPlaneFetches) {
     writeStream writes;
     int line = 0;
     int pageReads = 0;
+    int tileReads = 0;
     for (int round = 0; round < 8; ++round) {
         gLinks.chrRamMatch = round & 1;
         for (int w = 0; w < 12; ++w) {
@@ -193,6 +194,16 @@ TEST_P(mapperFastPaths, fetchTileEqualsBothPlaneFetches) {
                     EXPECT_EQ(static_cast<int32_t>((tile->chrPageOffsets[address >> 10] + offset) >> 4), tileId[1]);
                     ++pageReads;
                 }
+                // Any row, read straight where the class allows it, CHR RAM included.
+                uint8_t readLow = 0x33, readHigh = 0x44;
+                int32_t readId = -5, readChrAddress = -7;
+                if (tile->readTile(address, row, readLow, readHigh, readId, readChrAddress)) {
+                    EXPECT_EQ(readLow, low[1]);
+                    EXPECT_EQ(readHigh, high[1]);
+                    EXPECT_EQ(readId, tileId[1]);
+                    EXPECT_EQ(readChrAddress, chrAddress[1]);
+                    ++tileReads;
+                }
             }
         }
     }
@@ -201,6 +212,7 @@ TEST_P(mapperFastPaths, fetchTileEqualsBothPlaneFetches) {
     const int number = GetParam().number;
     const bool fetchesAct = number == 4 || number == 9 || number == 10;
     EXPECT_EQ(pageReads > 0, !gCartridge->chrRom.empty() && !fetchesAct);
+    EXPECT_EQ(tileReads > 0, !fetchesAct);
 }
 INSTANTIATE_TEST_SUITE_P(everyMapper, mapperFastPaths, ::testing::ValuesIn(boards),
                          [](const ::testing::TestParamInfo<board>& param) {

@@ -451,6 +451,84 @@ TEST_F(ppuCatchUp, unusualLineStartsRunAsSingleDotsDo) {
     }
 }
 
+// CHR RAM written between the rows that show it: the rows the catch-ups read after the
+// writes and the polls that read sprite 0's background ahead see the new data, with the
+// tile ids the writes recorded, as stepping shows, on each board that reads its CHR-RAM
+// rows directly.
+TEST_F(ppuCatchUp, chrRamWrittenMidFrameIsSeenByTheRowsAfter) {
+    const uint16_t tileAddress = 0x0010;  // tile 1, everywhere in both name tables
+    const uint8_t oldRow = 0x00, newLow = 0xF0, newHigh = 0x3C;
+    const uint16_t spriteLine = 100;
+    const int32_t source = 0x4560;  // where the writes' data was last read in PRG ROM
+    // Rendering off in line 60's blanking, tile 1 rewritten, the address back at the
+    // first name table, rendering on from line 63's prefetches.
+    std::vector<access> writes = {{offsetOf(60, 258), 0x2001, 0x00},
+                                  {offsetOf(60, 270), 0, -1, [](ppu&) { gMapper->lastPrgOffset = source; }},
+                                  {offsetOf(60, 280), 0x2006, 0x00},
+                                  {offsetOf(60, 292), 0x2006, tileAddress}};
+    for (int i = 0; i < 16; ++i)
+        writes.push_back({offsetOf(61, static_cast<uint16_t>(12 * i + 4)), 0x2007, i < 8 ? newLow : newHigh});
+    writes.push_back({offsetOf(62, 100), 0x2006, 0x20});
+    writes.push_back({offsetOf(62, 112), 0x2006, 0x00});
+    writes.push_back({offsetOf(63, 316), 0x2001, 0x1E});
+    std::vector<access> withPolls = polls(3, 21);
+    withPolls.insert(withPolls.end(), writes.begin(), writes.end());
+    std::stable_sort(withPolls.begin(), withPolls.end(), [](const access& a, const access& b) { return a.at < b.at; });
+
+    const struct {
+        const char* name;
+        inesBuilder image;
+    } boards[] = {
+        {"NROM", inesBuilder(1, 0, 1)},
+        {"UxROM", inesBuilder::forMapper(2, 2, 0, 1)},
+        {"MMC1", inesBuilder::forMapper(1, 2, 0, 1)},
+    };
+    for (const auto& board : boards) {
+        ASSERT_TRUE(loadImage(board.image));
+        ASSERT_NE(gMapper->chrRamRows, nullptr);
+        for (bool match : {false, true}) {
+            for (const std::vector<access>* script : {&writes, &withPolls}) {
+                SCOPED_TRACE(testing::Message() << board.name << ", tiles matched " << match << ", polls "
+                                                << (script == &withPolls));
+                gLinks.chrRamMatch = match;
+                // An empty tile 1 under sprite 0 (tile 3, its pixel 0): it hits only once
+                // the tile is rewritten.
+                p->reset();
+                singleSprite(3, 0, 100, 0x1E);
+                setTile(tileAddress, oldRow, oldRow);
+                setSprite(0, spriteLine, 3, 0, 100);
+                stepTo(firstLine, 0);
+                startPoint start;
+                capture(start);
+                const auto runFromStart = [&](bool stepping) {
+                    setTile(tileAddress, oldRow, oldRow);
+                    std::fill(gCartridge->chrRamTileSource.begin(), gCartridge->chrRamTileSource.end(), -1);
+                    return runScript(start, *script, stepping);
+                };
+                const runResult reference = runFromStart(true);
+                ASSERT_EQ(gCartridge->chrRam[tileAddress], newLow);
+                ASSERT_EQ(gCartridge->chrRam[tileAddress + 8], newHigh);
+                ASSERT_EQ(gCartridge->chrRamTileSource[1], source >> 4);
+                expectSameRuns(runFromStart(false), reference);
+                // Lines 40 and 64 show the same row of tile 1, before and after the writes.
+                const auto tileCall = [&](uint16_t line) {
+                    return std::find_if(reference.calls.begin(), reference.calls.end(), [&](const rendererCall& c) {
+                        return c.what == rendererCall::tile && c.line == line && c.at == 5;
+                    });
+                };
+                ASSERT_NE(tileCall(40), reference.calls.end());
+                ASSERT_NE(tileCall(64), reference.calls.end());
+                EXPECT_NE(tileCall(40)->seen, tileCall(64)->seen);
+                if (script == &withPolls) {
+                    const auto hit = std::find_if(reference.reads.begin(), reference.reads.end(),
+                                                  [](uint8_t status) { return status & 0x40; });
+                    EXPECT_NE(hit, reference.reads.end());
+                }
+            }
+        }
+    }
+}
+
 // A state loaded between two polls leaves vblank set on a visible line: the next read
 // sees it and clears it, as stepping shows.
 TEST_F(ppuCatchUp, vblankLoadedBetweenPollsIsSeenOnce) {
