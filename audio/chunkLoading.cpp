@@ -1,6 +1,8 @@
 // The pack's audio files, decoded into chunks at a game start: measured from their
 // headers first, so that a file that would pass the pack's budget, or has an absurd
 // rate, is refused before its sound is decoded, then decoded on all cores at once.
+// Each decode holds its chunk and no more than a piece of its source at a time where
+// its decoder allows, so that the peak stays near the sound the pack holds.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -15,6 +17,7 @@
 #include "audio/audioMeasure.h"
 #include "audio/decodeLimit.h"
 #include "audio/vorbisDecode.h"
+#include "audio/waveFile.h"
 #include "base/log.h"
 #include "base/strings.h"
 #include "core/apu.h"
@@ -32,6 +35,7 @@ constexpr uint64_t partsPerCore = 8;
 struct chunkJob {
     std::string path;  // empty when the file is not decoded
     audioMeasure measure;
+    waveLayout wave;  // for a wave file
     uint64_t reserved = 0;   // of the budget, in file order
     uint64_t fileBytes = 0;
     Mix_Chunk* chunk = nullptr;
@@ -49,9 +53,10 @@ struct decodeTask {
 };
 
 // The largest block a decode may take: its measured length with room for the decoder's
-// last block and the rate converter, which also holds the file's own samples.
+// last block and the mixer's rate converter, which also holds the file's own samples.
 size_t blockBound(const chunkJob& job) {
-    const uint64_t bound = job.reserved + job.reserved / 4 + job.fileBytes + (uint64_t(16) << 20);
+    const uint64_t bound =
+        job.reserved + job.reserved / 4 + job.fileBytes + job.measure.converterBytes + (uint64_t(16) << 20);
     return static_cast<size_t>(std::min<uint64_t>(bound, SIZE_MAX));
 }
 
@@ -67,15 +72,37 @@ std::string pastBound(const chunkJob& job) {
                                    : "its sound passes the part of the budget a file of unknown length may take";
 }
 
+// A decoder of this program's own: the chunk from the open file, with the expected
+// size and the largest block the output may take; null on failure, reached set when
+// the output passed that block.
+using ownDecoder = Mix_Chunk* (*)(std::FILE* file, const chunkJob& job, size_t expected, size_t largest,
+                                  bool& reached);
+
+Mix_Chunk* vorbisDecoder(std::FILE* file, const chunkJob&, size_t expected, size_t largest, bool& reached) {
+    return decodeVorbis(file, expected, largest, reached);
+}
+
+Mix_Chunk* waveDecoder(std::FILE* file, const chunkJob& job, size_t expected, size_t largest, bool& reached) {
+    return decodeWave(file, job.wave, expected, largest, reached);
+}
+
+// The formats decoded here rather than by the mixer's loader, which holds the audio
+// device's lock while it decodes: these decode side by side. Null for the others.
+ownDecoder ownDecoderOf(const chunkJob& job) {
+    switch (job.measure.kind) {
+    case audioKind::vorbis: return vorbisDecoder;
+    case audioKind::wave: return job.wave.streamable() ? waveDecoder : nullptr;
+    default: return nullptr;
+    }
+}
+
 void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bool>, audioKindCount>& opened) {
     readFile file = openRegularFile(job.path);
     if (!file) return;
-    // The mixer's loader holds the audio device's lock while it decodes; Vorbis, the
-    // packs' usual music, is decoded here instead, side by side.
-    if (job.measure.kind == audioKind::vorbis) {
+    if (const ownDecoder decode = ownDecoderOf(job)) {
         const decodeLimit limit(blockBound(job), heldBound(job));
         bool full = false;
-        job.chunk = decodeVorbis(file.get(), static_cast<size_t>(job.reserved), blockBound(job), full);
+        job.chunk = decode(file.get(), job, static_cast<size_t>(job.reserved), blockBound(job), full);
         if (!job.chunk && (full || limit.reached())) job.refusal = pastBound(job);
         return;
     }
@@ -197,6 +224,11 @@ void decodeAll(std::vector<chunkJob>& jobs) {
 
 void audio::loadChunks(const std::string& folder) {
     freeChunks();
+    // Without the mixer nothing plays: no file is decoded.
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) {
+        chunks.assign(audioFiles.size(), nullptr);
+        return;
+    }
     const std::string budget = "the pack's budget of " + std::to_string(packAudioLimit) + " bytes";
     std::vector<chunkJob> jobs(audioFiles.size());
     uint64_t reserved = 0;
@@ -207,6 +239,7 @@ void audio::loadChunks(const std::string& folder) {
         if (!file) continue;  // missing or unreadable: a null chunk, as the mixer's own failures
         job.fileBytes = fileSize(file.get());
         job.measure = measureAudioFile(file.get(), outputSampleRate);
+        if (job.measure.kind == audioKind::wave) job.wave = readWaveLayout(file.get());
         job.refusal = job.measure.refusal;
         const uint64_t need =
             job.measure.lengthKnown ? job.measure.decodedBytes : packAudioLimit / unknownLengthPart;
@@ -229,6 +262,8 @@ void audio::loadChunks(const std::string& folder) {
         }
         if (job.chunk) held += job.chunk->alen;
         if (!job.refusal.empty()) writeLog("Audio pack file " + audioFiles[i] + " not loaded: " + job.refusal + ".");
+        else if (job.chunk && !job.measure.note.empty())
+            writeLog("Audio pack file " + audioFiles[i] + ": " + job.measure.note + ".");
         chunks.push_back(job.chunk);
     }
 }

@@ -248,4 +248,39 @@ TEST_F(chunkLoadingTest, aDecodeIsBoundInAllItHoldsNotOnlyInItsLargestBlock) {
     EXPECT_NE(lines[0].find("longer than its headers say"), std::string::npos) << lines[0];
 }
 
+// A wave file whose data chunk says more than the file holds plays what it holds, as
+// far as its last whole frame, and the log says what was found.
+TEST_F(chunkLoadingTest, aWaveFileShorterThanItsHeaderPlaysWhatItHoldsWithALogLine) {
+    struct cutCase {
+        const char* name;
+        uint32_t claimedBytes;
+        size_t heldSamples;
+        const char* found;
+    };
+    const cutCase cases[] = {
+        {"cut.wav", 10 * 44100 * 2, 44100, "says 882000 bytes of sound (10.0 s) but it holds 88200 (1.0 s)"},
+        {"huge.wav", 0xFFFFFFF0, 512, "says 4294967280 bytes of sound (48695.8 s) but it holds 1024 (0.0 s)"},
+    };
+    std::vector<std::string> files;
+    for (const cutCase& c : cases) {
+        files.push_back(c.name);
+        writeWav(packFolder + "/" + c.name, sine(441, 8000, static_cast<double>(c.heldSamples) / 44100));
+        // The data chunk's length, the header's last field.
+        std::fstream f(packFolder + "/" + c.name, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(40);
+        for (int i = 0; i < 4; ++i) f.put(static_cast<char>(c.claimedBytes >> (8 * i)));
+    }
+    packFiles(files);
+    beginGame();
+    ASSERT_EQ(gAudio->chunks.size(), files.size());
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        ASSERT_NE(gAudio->chunks[i], nullptr);
+        EXPECT_NEAR(gAudio->chunks[i]->alen, cases[i].heldSamples * outputFrameBytes, 2 * outputFrameBytes);
+        EXPECT_EQ(lines[i], "Audio pack file " + files[i] + ": its header " + cases[i].found + ", which play.");
+    }
+}
+
 }  // namespace
