@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "audio/chunkBuffer.h"
+#include "audio/rateConverter.h"
 #include "core/apu.h"
 #include "core/fileRead.h"
 
@@ -13,8 +15,8 @@ namespace {
 
 // Chunks walked before giving up on finding the sound.
 constexpr int mostChunks = 4096;
-// The file's sound is read this much at a time.
-constexpr size_t pieceBytes = 256 * 1024;
+// The file's sound is read this many frames at a time.
+constexpr uint64_t pieceFrames = 65536;
 
 constexpr uint32_t pcmTag = 1, floatTag = 3, extensibleTag = 0xFFFE;
 
@@ -63,6 +65,66 @@ size_t widen(const waveLayout& w, std::vector<uint8_t>& piece, size_t count) {
     return count;
 }
 
+// Takes what the stream has ready as float frames.
+bool takeFloats(SDL_AudioStream* stream, std::vector<float>& frames) {
+    const int available = SDL_AudioStreamAvailable(stream);
+    frames.resize(static_cast<size_t>(available) / sizeof(float));
+    return available == 0 || SDL_AudioStreamGet(stream, frames.data(), available) == available;
+}
+
+// A file's sound on its way to the mixer's format: its samples to two channels of
+// floats at their own rate by SDL's stream, then to the output rate by a converter of
+// this program's own, then to the mixer's samples by SDL's stream again. At the output
+// rate already, one stream does it all.
+class waveConversion {
+public:
+    explicit waveConversion(const waveLayout& w) {
+        const bool resample = w.rate != static_cast<uint32_t>(outputSampleRate);
+        toFrames = SDL_NewAudioStream(streamFormat(w), static_cast<Uint8>(w.channels), static_cast<int>(w.rate),
+                                      resample ? AUDIO_F32SYS : mixerFormat, mixerChannels,
+                                      resample ? static_cast<int>(w.rate) : outputSampleRate);
+        if (!resample) return;
+        rate = std::make_unique<rateConverter>(w.rate, outputSampleRate);
+        toMixer = SDL_NewAudioStream(AUDIO_F32SYS, mixerChannels, outputSampleRate, mixerFormat, mixerChannels,
+                                     outputSampleRate);
+    }
+    ~waveConversion() {
+        SDL_FreeAudioStream(toFrames);
+        SDL_FreeAudioStream(toMixer);
+    }
+    waveConversion(const waveConversion&) = delete;
+    waveConversion& operator=(const waveConversion&) = delete;
+    bool ready() const { return toFrames && (!rate || toMixer); }
+
+    bool put(const uint8_t* samples, size_t bytes, chunkBuffer& out) {
+        if (SDL_AudioStreamPut(toFrames, samples, static_cast<int>(bytes)) < 0) return false;
+        if (!rate) return out.append(toFrames);
+        if (!takeFloats(toFrames, frames)) return false;
+        converted.clear();
+        rate->put(frames.data(), frames.size() / 2, converted);
+        return send(converted, out);
+    }
+    bool finish(chunkBuffer& out) {
+        if (SDL_AudioStreamFlush(toFrames) < 0) return false;
+        if (!rate) return out.append(toFrames);
+        if (!takeFloats(toFrames, frames)) return false;
+        converted.clear();
+        rate->put(frames.data(), frames.size() / 2, converted);
+        rate->finish(converted);
+        return send(converted, out) && SDL_AudioStreamFlush(toMixer) == 0 && out.append(toMixer);
+    }
+
+private:
+    bool send(const std::vector<float>& f, chunkBuffer& out) {
+        return f.empty() || (SDL_AudioStreamPut(toMixer, f.data(), static_cast<int>(f.size() * sizeof(float))) == 0 &&
+                             out.append(toMixer));
+    }
+    SDL_AudioStream* toFrames = nullptr;
+    SDL_AudioStream* toMixer = nullptr;
+    std::unique_ptr<rateConverter> rate;
+    std::vector<float> frames, converted;
+};
+
 }  // namespace
 
 bool waveLayout::streamable() const {
@@ -110,26 +172,21 @@ Mix_Chunk* decodeWave(std::FILE* file, const waveLayout& layout, size_t expected
                       bool& reached) {
     reached = false;
     if (layout.dataBytes < layout.blockAlign) return nullptr;  // no sound: as the mixer's loader
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(streamFormat(layout), static_cast<Uint8>(layout.channels), static_cast<int>(layout.rate),
-                           mixerFormat, mixerChannels, outputSampleRate);
-    if (!stream) return nullptr;
+    waveConversion conversion(layout);
+    if (!conversion.ready()) return nullptr;
     chunkBuffer out(expectedBytes, largestBlock);
     // Whole frames only, the last odd bytes of a cut file left out.
     const uint64_t end = layout.dataStart + layout.dataBytes - layout.dataBytes % layout.blockAlign;
-    const size_t piece = pieceBytes - pieceBytes % layout.blockAlign;
+    const size_t piece = static_cast<size_t>(pieceFrames * layout.blockAlign);
     std::vector<uint8_t> buffer(piece + piece / 3);
     bool whole = std::fseek(file, static_cast<long>(layout.dataStart), SEEK_SET) == 0;
     for (uint64_t at = layout.dataStart; whole && at < end;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, end - at));
         const size_t got = std::fread(buffer.data(), 1, want, file);
-        const size_t converted = widen(layout, buffer, got);
-        whole = got == want && SDL_AudioStreamPut(stream, buffer.data(), static_cast<int>(converted)) == 0 &&
-                out.append(stream);
+        whole = got == want && conversion.put(buffer.data(), widen(layout, buffer, got), out);
         at += got;
     }
-    whole = whole && SDL_AudioStreamFlush(stream) == 0 && out.append(stream);
-    SDL_FreeAudioStream(stream);
+    whole = whole && conversion.finish(out);
     reached = out.full;
     return whole ? out.release() : nullptr;
 }

@@ -11,6 +11,7 @@
 #include "audio/audioMeasure.h"
 #include "audio/decodeLimit.h"
 #include "tests/audio/flacFile.h"
+#include "tests/audio/id3Tag.h"
 
 namespace {
 
@@ -112,25 +113,6 @@ bytes opus(uint64_t lastGranule) {
     bytes b;
     oggPage(b, 0, id);
     oggPage(b, lastGranule, bytes(100, 0x55));
-    return b;
-}
-
-// An ID3v2.3 tag of the given size in all, its frames cover art of pseudo-random
-// bytes, in which frame headers may seem to start.
-bytes id3Tag(size_t tagBytes) {
-    bytes b;
-    text(b, "ID3");
-    b.insert(b.end(), {3, 0, 0});
-    const size_t size = tagBytes - 10;
-    for (int shift : {21, 14, 7, 0}) b.push_back(static_cast<uint8_t>(size >> shift & 0x7F));
-    text(b, "APIC");
-    be(b, size - 10, 4);
-    b.insert(b.end(), {0, 0});
-    uint32_t x = 12345;
-    while (b.size() < tagBytes) {
-        x = x * 1103515245 + 12345;
-        b.push_back(static_cast<uint8_t>(x >> 16));
-    }
     return b;
 }
 
