@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -52,13 +53,21 @@ size_t widen(const waveLayout& w, std::vector<uint8_t>& piece, size_t count) {
         }
         return samples * 4;
     }
-    if (w.tag == floatTag && w.bits == 64) {
-        const size_t samples = count / 8;
+    if (w.tag == floatTag) {
+        // Floats outside what a sample can be (infinities, NaNs, the range of doubles)
+        // are silence, so that no conversion meets them.
+        const size_t bytes = w.bits / 8, samples = count / bytes;
         for (size_t i = 0; i < samples; ++i) {
             double value;
-            SDL_memcpy(&value, piece.data() + 8 * i, 8);
-            const float narrowed = static_cast<float>(value);
-            SDL_memcpy(piece.data() + 4 * i, &narrowed, 4);
+            if (bytes == 8) {
+                SDL_memcpy(&value, piece.data() + 8 * i, 8);
+            } else {
+                float single;
+                SDL_memcpy(&single, piece.data() + 4 * i, 4);
+                value = single;
+            }
+            const float sample = std::isfinite(value) && std::abs(value) <= 1e6 ? static_cast<float>(value) : 0.0f;
+            SDL_memcpy(piece.data() + 4 * i, &sample, 4);
         }
         return samples * 4;
     }

@@ -94,7 +94,7 @@ protected:
         ASSERT_NE(chunk, nullptr);
         const size_t frames = chunk->alen / outputFrameBytes;
         EXPECT_NEAR(static_cast<double>(frames) / outputRate, f.seconds, f.lengthSlack + 2.0 / outputRate);
-        // A second from the middle on, and the quarter second before the last.
+        // A second from the middle on, and a quarter second half a second before the end.
         const size_t middle = frames / 2, end = frames - outputRate / 2;
         for (int channel = 0; channel < 2; ++channel) {
             const double hz = f.stereo && channel == 1 ? rightHz : leftHz;
@@ -107,7 +107,7 @@ protected:
 };
 
 // 8 and 16 bits, mono and stereo, five seconds and three minutes, at each rate: the
-// files of one rate are one pack.
+// files of one rate are one pack; then 24 and 32-bit integers and 32 and 64-bit floats.
 TEST_F(packFormats, waveFilesLoadAtEveryRateBitDepthAndChannelCount) {
     for (uint32_t rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000}) {
         SCOPED_TRACE(rate);
@@ -122,6 +122,16 @@ TEST_F(packFormats, waveFilesLoadAtEveryRateBitDepthAndChannelCount) {
                 }
         checkPack(files);
     }
+    // The wider samples, as sox writes them (in the extensible format).
+    std::vector<packFile> wide;
+    for (const char* encoding : {"-b 24 -e signed-integer", "-b 32 -e signed-integer", "-b 32 -e floating-point",
+                                 "-b 64 -e floating-point"}) {
+        const std::string name = "wide" + std::to_string(wide.size()) + ".wav";
+        runCommand(std::string("sox -n -r 48000 -c 2 ") + encoding + " '" + packFolder + "/" + name +
+                   "' synth 5 sine 440 sine 550 vol 0.3");
+        wide.push_back({name, 5, true, 0});
+    }
+    checkPack(wide);
 }
 
 // Ogg Vorbis, FLAC of 16 and 24 bits, and MP3 of a constant and a varying bitrate (with
