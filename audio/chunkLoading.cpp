@@ -106,6 +106,9 @@ void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bo
         if (!job.chunk && (full || limit.reached())) job.refusal = pastBound(job);
         return;
     }
+    // The mixer's loader leaves a file shorter than its first read of 12 bytes open;
+    // nothing so short is sound.
+    if (job.fileBytes < 12) return;
     SDL_RWops* stream = SDL_RWFromFP(file.get(), SDL_TRUE);
     if (!stream) return;
     file.release();  // the stream closes it

@@ -8,6 +8,7 @@ namespace {
 
 TEST(fuzzRegressions, audioPack) { replayRegressions("audio", fuzzAudioPack); }
 TEST(fuzzSeeds, audioPack) { runSeeds(audioPackSeeds(), fuzzAudioPack); }
+TEST(fuzzRegressions, audioFile) { replayRegressions("audiofile", fuzzAudioFile); }
 TEST(fuzzSeeds, audioFile) { runSeeds(audioFileSeeds(), fuzzAudioFile); }
 
 }  // namespace
