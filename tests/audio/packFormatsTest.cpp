@@ -5,6 +5,7 @@
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -64,6 +65,27 @@ std::vector<uint16_t> channelOf(const Mix_Chunk* chunk, int channel, size_t from
     return out;
 }
 
+// The tone's frequency from its rises through the middle of its range, as pitchOf
+// finds it, but a rise counts only once the sound has been a tenth of the range below
+// the middle, so that the noise of 4-bit samples adds none.
+double steadyPitch(const std::vector<uint16_t>& s, double rate = outputRate) {
+    const auto range = std::minmax_element(s.begin(), s.end());
+    const double middle = (*range.first + *range.second) / 2.0, low = middle - (*range.second - *range.first) / 10.0;
+    double first = -1, last = -1;
+    int rises = 0;
+    bool armed = false;
+    for (size_t i = 1; i < s.size(); ++i) {
+        armed = armed || s[i] < low;
+        if (!armed || s[i - 1] >= middle || s[i] < middle) continue;
+        const double at = static_cast<double>(i - 1) + (middle - s[i - 1]) / (s[i] - s[i - 1]);
+        if (first < 0) first = at;
+        last = at;
+        ++rises;
+        armed = false;
+    }
+    return rises > 1 ? (rises - 1) * rate / (last - first) : 0.0;
+}
+
 struct packFile {
     std::string name;
     double seconds;
@@ -99,7 +121,7 @@ protected:
         for (int channel = 0; channel < 2; ++channel) {
             const double hz = f.stereo && channel == 1 ? rightHz : leftHz;
             const std::vector<uint16_t> mid = channelOf(chunk, channel, middle, outputRate);
-            EXPECT_NEAR(pitchOf(mid, 0, mid.size()), hz, 0.1) << "channel " << channel;
+            EXPECT_NEAR(steadyPitch(mid), hz, 0.1) << "channel " << channel;
             const std::vector<uint16_t> last = channelOf(chunk, channel, end, outputRate / 4);
             EXPECT_GT(amplitudeAt(last, 0, last.size(), hz), 0.8 * amplitude * 32767) << "channel " << channel;
         }
@@ -132,6 +154,25 @@ TEST_F(packFormats, waveFilesLoadAtEveryRateBitDepthAndChannelCount) {
         wide.push_back({name, 5, true, 0});
     }
     checkPack(wide);
+}
+
+// The files the mixer's own loader converts, three minutes each at rates of their own:
+// AIFF, and WAV of A-law, mu-law and ADPCM samples.
+TEST_F(packFormats, filesTheMixerConvertsLoadAtEveryRate) {
+    const std::pair<const char*, const char*> made[] = {
+        {"a.aiff", "-r 22050 -c 2 -b 16"},      {"b.aiff", "-r 11025 -c 1 -b 8"},
+        {"alaw.wav", "-r 22050 -c 2 -e a-law"}, {"ulaw.wav", "-r 8000 -c 1 -e u-law"},
+        // sox's IMA encoder garbles a second channel.
+        {"ima.wav", "-r 22050 -c 1 -e ima-adpcm"}, {"ms.wav", "-r 48000 -c 2 -e ms-adpcm"}};
+    std::vector<packFile> files;
+    for (const auto& [name, format] : made) {
+        const bool stereo = std::string(format).find("-c 2") != std::string::npos;
+        runCommand(std::string("sox -n ") + format + " '" + packFolder + "/" + name + "' synth 180 sine 440" +
+                   (stereo ? " sine 550" : "") + " vol 0.3");
+        // ADPCM's last block is whole, a few milliseconds of silence at most.
+        files.push_back({name, 180, stereo, 0.02});
+    }
+    checkPack(files);
 }
 
 // Ogg Vorbis, FLAC of 16 and 24 bits, and MP3 of a constant and a varying bitrate (with
