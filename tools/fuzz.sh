@@ -5,7 +5,7 @@
 # harnesses can run side by side in separate shells once built; inputs that fail are
 # written to build/fuzz/artifacts/ (keep them in tests/fuzz/regressions/<harness>/).
 # The text harnesses take inputs past the longest line a text file may have, and the
-# audio file harness past the head and tail the measure reads.
+# audio file harness past the head and tail the measure reads, from the first run on.
 #   tools/fuzz.sh [RUNS] [rom|state|settings|pack|image|audio|audiofile|editor]...
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,7 +15,7 @@ runs="${1:-}"
 shift || true
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(rom state settings pack image audio audiofile editor)
-declare -A ciRuns=([rom]=300 [state]=600 [settings]=3000 [pack]=2000 [image]=2000 [audio]=3000 [audiofile]=1000
+declare -A ciRuns=([rom]=300 [state]=600 [settings]=3000 [pack]=2000 [image]=2000 [audio]=3000 [audiofile]=300
   [editor]=2000)
 declare -A maxLen=([settings]=140000 [pack]=140000 [audio]=140000 [audiofile]=300000 [editor]=140000)
 "$root/tools/install-deps.sh" clang libclang-rt-14-dev
@@ -34,7 +34,7 @@ for name in "${harnesses[@]}"; do
   "$build/mirvo-fuzz-seeds" "$work/seeds" "$root/../shared/roms"
   echo "fuzzing $name"
   lengths=()
-  [ -z "${maxLen[$name]:-}" ] || lengths=(-max_len="${maxLen[$name]}")
+  [ -z "${maxLen[$name]:-}" ] || lengths=(-max_len="${maxLen[$name]}" -len_control=0)
   "$build/mirvo-fuzz-$name" -runs="${runs:-${ciRuns[$name]}}" -seed=1 -print_final_stats=1 "${lengths[@]}" \
     -artifact_prefix="$build/artifacts/$name-" "$work/corpus" "$work/seeds/$name"
 done
