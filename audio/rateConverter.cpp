@@ -40,7 +40,8 @@ void rateConverter::weigh(double fraction, float* w) const {
     for (int t = 0; t < 2 * reach; ++t) {
         const double at = std::abs(static_cast<double>(t - reach + 1) - fraction) * tableSteps;
         const size_t i = static_cast<size_t>(at);
-        const double value = i + 1 < kernel.size() ? kernel[i] + (kernel[i + 1] - kernel[i]) * (at - static_cast<double>(i)) : 0;
+        const double value =
+            i + 1 < kernel.size() ? kernel[i] + (kernel[i + 1] - kernel[i]) * (at - static_cast<double>(i)) : 0;
         w[t] = static_cast<float>(value);
         sum += value;
     }

@@ -106,27 +106,22 @@ public:
     bool ready() const { return toFrames && (!rate || toMixer); }
 
     bool put(const uint8_t* samples, size_t bytes, chunkBuffer& out) {
-        if (SDL_AudioStreamPut(toFrames, samples, static_cast<int>(bytes)) < 0) return false;
-        if (!rate) return out.append(toFrames);
-        if (!takeFloats(toFrames, frames)) return false;
-        converted.clear();
-        rate->put(frames.data(), frames.size() / 2, converted);
-        return send(converted, out);
+        return SDL_AudioStreamPut(toFrames, samples, static_cast<int>(bytes)) == 0 && pass(out, false);
     }
-    bool finish(chunkBuffer& out) {
-        if (SDL_AudioStreamFlush(toFrames) < 0) return false;
-        if (!rate) return out.append(toFrames);
-        if (!takeFloats(toFrames, frames)) return false;
-        converted.clear();
-        rate->put(frames.data(), frames.size() / 2, converted);
-        rate->finish(converted);
-        return send(converted, out) && SDL_AudioStreamFlush(toMixer) == 0 && out.append(toMixer);
-    }
+    bool finish(chunkBuffer& out) { return SDL_AudioStreamFlush(toFrames) == 0 && pass(out, true); }
 
 private:
-    bool send(const std::vector<float>& f, chunkBuffer& out) {
-        return f.empty() || (SDL_AudioStreamPut(toMixer, f.data(), static_cast<int>(f.size() * sizeof(float))) == 0 &&
-                             out.append(toMixer));
+    // What the first stream has ready, on through the rest into the chunk.
+    bool pass(chunkBuffer& out, bool last) {
+        if (!rate) return out.append(toFrames);
+        if (!takeFloats(toFrames, frames)) return false;
+        converted.clear();
+        rate->put(frames.data(), frames.size() / 2, converted);
+        if (last) rate->finish(converted);
+        const int bytes = static_cast<int>(converted.size() * sizeof(float));
+        if (bytes > 0 && SDL_AudioStreamPut(toMixer, converted.data(), bytes) < 0) return false;
+        if (last && SDL_AudioStreamFlush(toMixer) < 0) return false;
+        return out.append(toMixer);
     }
     SDL_AudioStream* toFrames = nullptr;
     SDL_AudioStream* toMixer = nullptr;
