@@ -70,18 +70,22 @@ std::string fuzzAudioFile(const uint8_t* data, size_t size) {
     gLinks = coreLinks();
     scope.cart.romPath = fuzzScratchFile("sound/game.nes");
     const std::string folder = scope.cart.getPackFolder();
-    writeFuzzFiles(folder, {{"audio.txt", "<mp3>sound\n"}, {"sound", std::string(reinterpret_cast<const char*>(data), size)}});
+    const std::string sound(reinterpret_cast<const char*>(data), size);
+    writeFuzzFiles(folder, {{"audio.txt", "<mp3>sound\n"}, {"sound", sound}});
 
     audio a;
     a.packAudioLimit = harnessBudget;
     a.start();
     std::string problem;
-    if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) problem = "the mixer did not open";
-    else if (a.chunks.size() != 1) problem = "the pack's one file gave " + std::to_string(a.chunks.size()) + " chunks";
-    else if (const Mix_Chunk* chunk = a.chunks[0]) {
-        if (chunk->alen > harnessBudget) problem = "a chunk of " + std::to_string(chunk->alen) + " bytes passed the budget";
-        else if (chunk->alen % outputFrameBytes) problem = "a chunk holds part of a frame";
-    }
+    const Mix_Chunk* chunk = a.chunks.size() == 1 ? a.chunks[0] : nullptr;
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0)
+        problem = "the mixer did not open";
+    else if (a.chunks.size() != 1)
+        problem = "the pack's one file gave " + std::to_string(a.chunks.size()) + " chunks";
+    else if (chunk && chunk->alen > harnessBudget)
+        problem = "a chunk of " + std::to_string(chunk->alen) + " bytes passed the budget";
+    else if (chunk && chunk->alen % outputFrameBytes)
+        problem = "a chunk holds part of a frame";
     a.stop();
     return problem;
 }
