@@ -14,6 +14,10 @@
 #include "audio/audio.h"
 #include "audio/audioMeasure.h"
 #include "audio/decodeLimit.h"
+#include "audio/flacDecode.h"
+#include "audio/midiSynth.h"
+#include "audio/moduleDecode.h"
+#include "audio/synthesisBound.h"
 #include "audio/vorbisDecode.h"
 #include "base/log.h"
 #include "base/strings.h"
@@ -28,6 +32,8 @@ constexpr uint64_t unknownLengthPart = 8;
 // every core busy to the end: some eight parts a core, none shorter than this.
 constexpr uint64_t shortestPartFrames = 5 * outputSampleRate;
 constexpr uint64_t partsPerCore = 8;
+// A synthesised file is cut at its longest, whatever its events say.
+constexpr uint64_t synthesisedBytes = uint64_t(mostSynthesisedSeconds) * outputSampleRate * outputFrameBytes;
 
 struct chunkJob {
     std::string path;  // empty when the file is not decoded
@@ -36,6 +42,7 @@ struct chunkJob {
     uint64_t fileBytes = 0;
     Mix_Chunk* chunk = nullptr;
     std::string refusal;
+    std::string note;  // what the log says of a file that loads but not whole
     // Decoded in parts straight into partBuffer: its frames, else 0.
     uint64_t partFrames = 0;
     uint8_t* partBuffer = nullptr;
@@ -67,6 +74,21 @@ std::string pastBound(const chunkJob& job) {
                                    : "its sound passes the part of the budget a file of unknown length may take";
 }
 
+// The formats decoded here as well, side by side: FLAC, whose reader in the mixer
+// crashes on damaged metadata it need not read; modules, rendered once through; MIDI,
+// each file with a synthesiser of its own. Null for the others.
+using ownDecoder = Mix_Chunk* (*)(std::FILE* file, size_t expectedBytes, size_t largestBlock, bool& reached,
+                                  std::string& refusal, std::string& note);
+
+ownDecoder ownDecoderOf(const chunkJob& job, std::FILE* file) {
+    switch (job.measure.kind) {
+    case audioKind::flac: return decodeFlac;
+    case audioKind::midi: return synthesiseMidi;
+    case audioKind::other: return mayBeModule(file) ? decodeModule : nullptr;
+    default: return nullptr;
+    }
+}
+
 void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bool>, audioKindCount>& opened) {
     readFile file = openRegularFile(job.path);
     if (!file) return;
@@ -79,15 +101,21 @@ void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bo
         if (!job.chunk && (full || limit.reached())) job.refusal = pastBound(job);
         return;
     }
+    if (const ownDecoder decode = ownDecoderOf(job, file.get())) {
+        const decodeLimit limit(blockBound(job), heldBound(job));
+        bool full = false;
+        job.chunk = decode(file.get(), static_cast<size_t>(job.reserved), blockBound(job), full, job.refusal, job.note);
+        if (!job.chunk && (full || limit.reached())) job.refusal = pastBound(job);
+        return;
+    }
     SDL_RWops* stream = SDL_RWFromFP(file.get(), SDL_TRUE);
     if (!stream) return;
     file.release();  // the stream closes it
     // The other formats go through the mixer's loader, one at a time by its lock. Its
-    // music decoders open at their first file, into tables all of them share, and the
-    // MIDI synthesisers keep state of their own: those decodes also take turns here.
+    // music decoders open at their first file, into tables all of them share: those
+    // decodes also take turns here.
     const auto kind = static_cast<size_t>(job.measure.kind);
-    const bool shared =
-        job.measure.kind == audioKind::midi || job.measure.kind == audioKind::other || !opened[kind].load();
+    const bool shared = job.measure.kind == audioKind::other || !opened[kind].load();
     std::unique_lock<std::mutex> turn(decoderLock, std::defer_lock);
     if (shared) turn.lock();
     const decodeLimit limit(blockBound(job), heldBound(job));
@@ -208,8 +236,8 @@ void audio::loadChunks(const std::string& folder) {
         job.fileBytes = fileSize(file.get());
         job.measure = measureAudioFile(file.get(), outputSampleRate);
         job.refusal = job.measure.refusal;
-        const uint64_t need =
-            job.measure.lengthKnown ? job.measure.decodedBytes : packAudioLimit / unknownLengthPart;
+        uint64_t need = job.measure.lengthKnown ? job.measure.decodedBytes : packAudioLimit / unknownLengthPart;
+        if (job.measure.kind == audioKind::midi) need = std::min(need, synthesisedBytes);
         if (job.refusal.empty() && need > packAudioLimit - reserved)
             job.refusal = "it would take the pack's decoded audio past " + budget;
         if (!job.refusal.empty()) continue;
@@ -229,6 +257,7 @@ void audio::loadChunks(const std::string& folder) {
         }
         if (job.chunk) held += job.chunk->alen;
         if (!job.refusal.empty()) writeLog("Audio pack file " + audioFiles[i] + " not loaded: " + job.refusal + ".");
+        else if (job.chunk && !job.note.empty()) writeLog("Audio pack file " + audioFiles[i] + ": " + job.note + ".");
         chunks.push_back(job.chunk);
     }
 }

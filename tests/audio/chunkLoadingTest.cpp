@@ -106,6 +106,8 @@ TEST_F(chunkLoadingTest, hostileFilesAreRefusedBeforeTheyAreDecoded) {
                                        0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00, 0};
     writeFileBytes(packFolder + "/long.mid", midi);
     packFiles({"hostile.wav", "long.mid"});
+    // Less than the ten minutes the note is cut to.
+    gAudio->packAudioLimit = 300 * secondBytes;
     beginGame();
     ASSERT_EQ(gAudio->chunks.size(), 2u);
     EXPECT_EQ(gAudio->chunks[0], nullptr);
