@@ -14,30 +14,12 @@
 #include "base/programFolders.h"
 #include "tests/audio/audioFixture.h"
 #include "tests/audio/flacFile.h"
+#include "tests/audio/packLoadFixture.h"
 #include "tests/audio/vorbisFile.h"
 
 namespace {
 
-class chunkLoadingTest : public audioGame {
-protected:
-    void SetUp() override {
-        audioGame::SetUp();
-        folders.logFolder = folder.file("log");
-        folders.logFile = folders.logFolder + "/log.txt";
-        gProgramFolders = &folders;
-    }
-    void TearDown() override {
-        gProgramFolders = nullptr;
-        audioGame::TearDown();
-    }
-    std::vector<std::string> logLines() const {
-        std::ifstream in(folders.logFile);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    programFolders folders;
-};
+using chunkLoadingTest = packLoadTest;
 
 constexpr uint32_t secondBytes = 44100 * outputFrameBytes;
 

@@ -19,26 +19,21 @@ TEST_F(flacDecodeTest, filesOfEveryLayoutDecodeToTheMixersBytesAtTheirPitch) {
     };
     const layout layouts[] = {{44100, 2, 16, 2},  {22050, 1, 16, 1}, {48000, 2, 24, 1.5}, {96000, 2, 24, 0.5},
                               {8000, 1, 16, 1},   {32000, 2, 16, 1}, {44100, 1, 24, 1},   {11025, 2, 16, 0.5}};
-    std::vector<std::string> files;
-    for (const layout& l : layouts) {
-        files.push_back(std::to_string(l.rate) + "-" + std::to_string(l.channels) + "-" + std::to_string(l.bits) +
-                        ".flac");
-        const std::vector<uint8_t> bytes = flacTone(440, l.seconds, l.rate, l.channels, l.bits);
-        ASSERT_FALSE(bytes.empty());
-        writeFileBytes(packFolder + "/" + files.back(), bytes);
-    }
-    packFiles(files);
-    beginGame();
-    ASSERT_EQ(gAudio->chunks.size(), files.size());
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const layout& l : layouts)
+        files.emplace_back(std::to_string(l.rate) + "-" + std::to_string(l.channels) + "-" + std::to_string(l.bits) +
+                               ".flac",
+                           flacTone(440, l.seconds, l.rate, l.channels, l.bits));
+    startWith(files);
     for (size_t i = 0; i < files.size(); ++i) {
-        SCOPED_TRACE(files[i]);
+        SCOPED_TRACE(files[i].first);
         const Mix_Chunk* chunk = gAudio->chunks[i];
         ASSERT_NE(chunk, nullptr);
         // SDL's converter, in the mixer's loader too, keeps back the last 512 frames of
         // a file it resamples.
         EXPECT_NEAR(chunkSeconds(chunk), layouts[i].seconds, layouts[i].rate == 44100 ? 0 : 0.07);
         EXPECT_NEAR(chunkPitch(chunk, layouts[i].seconds / 4, 300, 600), 440, 4);
-        expectMixersBytes(files[i], chunk);
+        expectMixersBytes(files[i].first, chunk);
     }
     EXPECT_TRUE(logLines().empty());
 }
@@ -63,15 +58,11 @@ TEST_F(flacDecodeTest, aDamagedCommentBlockIsSkippedWithOneLogLine) {
 // short plays what it holds.
 TEST_F(flacDecodeTest, whatLibFlacRefusesIsLoggedAndACutFilePlaysItsPart) {
     const std::vector<uint8_t> tone = flacTone(440, 2, 44100, 2, 16);
-    ASSERT_FALSE(tone.empty());
     std::vector<uint8_t> garbage = flacStreamInfo(44100, 44100);
     garbage.insert(garbage.end(), 4096, 0x5A);
-    writeFileBytes(packFolder + "/cut.flac", std::vector<uint8_t>(tone.begin(), tone.begin() + tone.size() / 2));
-    writeFileBytes(packFolder + "/noise.flac", garbage);
-    writeFileBytes(packFolder + "/marker.flac", {'f', 'L', 'a', 'C'});
-    packFiles({"cut.flac", "noise.flac", "marker.flac"});
-    beginGame();
-    ASSERT_EQ(gAudio->chunks.size(), 3u);
+    startWith({{"cut.flac", std::vector<uint8_t>(tone.begin(), tone.begin() + tone.size() / 2)},
+               {"noise.flac", garbage},
+               {"marker.flac", {'f', 'L', 'a', 'C'}}});
     ASSERT_NE(gAudio->chunks[0], nullptr);
     EXPECT_NEAR(chunkSeconds(gAudio->chunks[0]), 1, 0.15);
     EXPECT_EQ(gAudio->chunks[1], nullptr);

@@ -13,11 +13,7 @@ namespace {
 using moduleDecodeTest = packLoadTest;
 
 TEST_F(moduleDecodeTest, aLoopingSongIsKeptOnceThroughAtItsPitch) {
-    writeFileBytes(packFolder + "/ends.mod", moduleTone(false));
-    writeFileBytes(packFolder + "/loops.mod", moduleTone(true));
-    packFiles({"ends.mod", "loops.mod"});
-    beginGame();
-    ASSERT_EQ(gAudio->chunks.size(), 2u);
+    startWith({{"ends.mod", moduleTone(false)}, {"loops.mod", moduleTone(true)}});
     for (const Mix_Chunk* chunk : gAudio->chunks) {
         ASSERT_NE(chunk, nullptr);
         EXPECT_NEAR(chunkSeconds(chunk), 7.68, 0.15);

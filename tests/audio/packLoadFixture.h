@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audioMeasure.h"
@@ -32,6 +33,18 @@ protected:
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
+    }
+    // Writes the files into the pack folder and starts the game with them as its pack.
+    void startWith(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : files) {
+            ASSERT_FALSE(bytes.empty()) << name;
+            writeFileBytes(packFolder + "/" + name, bytes);
+            names.push_back(name);
+        }
+        packFiles(names);
+        beginGame();
+        ASSERT_EQ(gAudio->chunks.size(), names.size());
     }
     // The mixer's own loader on a pack file: whether its chunk holds the same bytes.
     void expectMixersBytes(const std::string& file, const Mix_Chunk* chunk) {
