@@ -3,6 +3,8 @@
 #include <FLAC/stream_decoder.h>
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,15 +47,18 @@ FLAC__StreamDecoderReadStatus readBytes(const FLAC__StreamDecoder*, FLAC__byte b
 FLAC__StreamDecoderWriteStatus writeFrame(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                           const FLAC__int32* const buffer[], void* data) {
     flacRun& run = *static_cast<flacRun*>(data);
-    const unsigned channels = frame->header.channels, bits = frame->header.bits_per_sample;
-    const unsigned frames = frame->header.blocksize;
+    const unsigned bits = frame->header.bits_per_sample, frames = frame->header.blocksize;
+    const auto sample = [bits](FLAC__int32 s) { return bits >= 16 ? s >> (bits - 16) : s * (1 << (16 - bits)); };
+    // Three channels are left, right and centre: as in the mixer's reader, half of the
+    // centre goes to each side.
+    const bool centre = frame->header.channels == 3;
+    const unsigned channels = centre ? 2 : frame->header.channels;
     run.samples.resize(static_cast<size_t>(frames) * channels);
     int16_t* to = run.samples.data();
     for (unsigned i = 0; i < frames; ++i) {
-        for (unsigned c = 0; c < channels; ++c) {
-            const FLAC__int32 s = buffer[c][i];
-            *to++ = static_cast<int16_t>(bits >= 16 ? s >> (bits - 16) : s * (1 << (16 - bits)));
-        }
+        const FLAC__int32 half = centre ? sample(buffer[2][i]) / 2 : 0;
+        for (unsigned c = 0; c < channels; ++c)
+            *to++ = static_cast<int16_t>(std::clamp<FLAC__int32>(sample(buffer[c][i]) + half, INT16_MIN, INT16_MAX));
     }
     if (!run.out.put(AUDIO_S16SYS, static_cast<int>(channels), static_cast<int>(frame->header.sample_rate),
                      run.samples.data(), run.samples.size() * sizeof(int16_t))) {

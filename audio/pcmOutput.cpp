@@ -21,7 +21,10 @@ bool pcmOutput::put(SDL_AudioFormat sourceFormat, int sourceChannels, int source
                      ? SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, mixerFormat, mixerChannels,
                                           outputSampleRate)
                      : nullptr;
-        if (!stream) return !(failed = true);
+        if (!stream) {
+            failed = true;
+            return false;
+        }
     }
     failed = bytes > INT_MAX || SDL_AudioStreamPut(stream, samples, static_cast<int>(bytes)) < 0 || !out.append(stream);
     return !failed;

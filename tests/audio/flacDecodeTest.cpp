@@ -18,7 +18,8 @@ TEST_F(flacDecodeTest, filesOfEveryLayoutDecodeToTheMixersBytesAtTheirPitch) {
         double seconds;
     };
     const layout layouts[] = {{44100, 2, 16, 2},  {22050, 1, 16, 1}, {48000, 2, 24, 1.5}, {96000, 2, 24, 0.5},
-                              {8000, 1, 16, 1},   {32000, 2, 16, 1}, {44100, 1, 24, 1},   {11025, 2, 16, 0.5}};
+                              {8000, 1, 16, 1},   {32000, 2, 16, 1}, {44100, 1, 24, 1},   {11025, 2, 16, 0.5},
+                              {44100, 6, 16, 0.5}, {48000, 4, 24, 0.5}, {44100, 3, 16, 0.5}, {22050, 8, 20, 0.5}};
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     for (const layout& l : layouts)
         files.emplace_back(std::to_string(l.rate) + "-" + std::to_string(l.channels) + "-" + std::to_string(l.bits) +
