@@ -4,7 +4,7 @@
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
 
-#include <climits>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -22,7 +22,8 @@ constexpr int blockFrames = 1024;
 class synthesiser {
 public:
     synthesiser() {
-        // FluidSynth builds its tables at its first synthesiser, unguarded: once, first.
+        // FluidSynth builds the tables all synthesisers share at its first one, without
+        // making the others wait: that one is made alone, first.
         static std::once_flag tablesBuilt;
         std::call_once(tablesBuilt, [] {
             fluid_settings_t* first = new_fluid_settings();
