@@ -12,12 +12,12 @@
 #include "audio/audioMeasure.h"
 #include "audio/vorbisDecode.h"
 #include "tests/audio/flacFile.h"
-#include "tests/audio/loggedGame.h"
+#include "tests/audio/packLoadFixture.h"
 #include "tests/audio/vorbisFile.h"
 
 namespace {
 
-using chunkLoadingTest = loggedAudioGame;
+using chunkLoadingTest = packLoadTest;
 
 constexpr uint32_t secondBytes = 44100 * outputFrameBytes;
 
@@ -86,6 +86,8 @@ TEST_F(chunkLoadingTest, hostileFilesAreRefusedBeforeTheyAreDecoded) {
                                        0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00, 0};
     writeFileBytes(packFolder + "/long.mid", midi);
     packFiles({"hostile.wav", "long.mid"});
+    // Less than the ten minutes the note is cut to.
+    gAudio->packAudioLimit = 300 * secondBytes;
     beginGame();
     ASSERT_EQ(gAudio->chunks.size(), 2u);
     EXPECT_EQ(gAudio->chunks[0], nullptr);

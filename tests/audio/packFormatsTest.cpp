@@ -13,7 +13,7 @@
 
 #include "audio/audioMeasure.h"
 #include "tests/audio/id3Tag.h"
-#include "tests/audio/loggedGame.h"
+#include "tests/audio/packLoadFixture.h"
 #include "tests/audio/vorbisFile.h"
 #include "tests/support/soundAnalysis.h"
 
@@ -95,7 +95,7 @@ struct packFile {
 
 void runCommand(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-class packFormats : public loggedAudioGame {
+class packFormats : public packLoadTest {
 protected:
     // One game with the files as its pack: each loaded with the right length and pitch.
     void checkPack(const std::vector<packFile>& files) {
