@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "audio/waveFile.h"
 #include "core/fileRead.h"
 
 namespace {
@@ -16,7 +18,7 @@ constexpr size_t tailBytes = 64 * 1024;
 constexpr uint64_t mostMidiBytes = 16 * 1024 * 1024;
 // The synthesiser lets the last notes ring out after the file's end.
 constexpr double midiReleaseSeconds = 5.0;
-// Chunks walked in a RIFF or IFF file before giving up on finding its sound.
+// Chunks walked in an IFF file before giving up on finding its sound.
 constexpr int mostChunks = 4096;
 
 // Reads of the file at given offsets; a read past its end gives what there is.
@@ -74,43 +76,50 @@ audioMeasure unknownLength(audioKind kind) {
     return m;
 }
 
-// The ID3v2 tag some MP3 and FLAC files begin with: its length, 0 without one.
+// The ID3v2 tag some MP3 and FLAC files begin with: its length by its header (a
+// syncsafe size, ten bytes more with a footer), 0 without one. Cover art makes tags of
+// hundreds of kilobytes.
 uint64_t id3Length(const std::vector<uint8_t>& head) {
     if (!startsWith(head, 0, "ID3") || head.size() < 10) return 0;
-    return 10 + ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F));
+    const uint64_t footer = head[5] & 0x10 ? 10 : 0;
+    return 10 + footer +
+           ((head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 | (head[8] & 0x7F) << 7 | (head[9] & 0x7F));
 }
 
-audioMeasure measureWave(const fileBytes& file, uint32_t outputRate) {
-    uint32_t tag = 0, channels = 0, rate = 0, bits = 0;
-    bool haveFormat = false;
-    uint64_t position = 12;
-    for (int chunk = 0; chunk < mostChunks && position + 8 <= file.size(); ++chunk) {
-        const std::vector<uint8_t> header = file.at(position, 8);
-        if (header.size() < 8) break;
-        const uint32_t length = le32(header.data() + 4);
-        if (startsWith(header, 0, "fmt ")) {
-            const std::vector<uint8_t> f = file.at(position + 8, std::min<uint32_t>(length, 26));
-            if (f.size() < 16) break;
-            tag = le16(f.data());
-            channels = le16(f.data() + 2);
-            rate = le32(f.data() + 4);
-            bits = le16(f.data() + 14);
-            // The extensible format names the real one in its sub-format.
-            if (tag == 0xFFFE && f.size() >= 26) tag = le16(f.data() + 24);
-            haveFormat = true;
-        } else if (startsWith(header, 0, "data") && haveFormat) {
-            const uint64_t bytes = std::min<uint64_t>(length, file.size() - (position + 8));
-            if (channels == 0) break;
-            const bool plain = tag == 1 || tag == 3 || tag == 6 || tag == 7;  // PCM, float, A-law, mu-law
-            const uint64_t frameBytes = plain ? std::max<uint64_t>(1, channels * ((bits + 7) / 8)) : 0;
-            // The compressed kinds the loader knows (ADPCM) take at least 4 bits a sample.
-            const uint64_t frames = plain ? bytes / frameBytes : bytes * 2 / channels;
-            return framesAt(audioKind::wave, frames, rate, outputRate);
-        }
-        position += 8 + static_cast<uint64_t>(length) + (length & 1);
-    }
+// What the mixer's converter holds at once for frames of the given channels and rate:
+// it works in 32-bit floats, in a buffer grown by the whole rate ratio and the channels
+// it adds.
+uint64_t converterBytes(uint64_t frames, uint32_t channels, uint32_t rate, uint32_t outputRate) {
+    const double grown = std::ceil(static_cast<double>(outputRate) / std::max(rate, leastAudioRate)) + 1;
+    const double bytes = static_cast<double>(frames) * std::max<uint32_t>(channels, 2) * 4 * grown;
+    return static_cast<uint64_t>(std::min(bytes, 1e18));
+}
+
+std::string seconds(uint64_t bytes, uint64_t frameBytes, uint32_t rate) {
+    const double s = static_cast<double>(bytes) / static_cast<double>(frameBytes) / rate;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", s);
+    return text;
+}
+
+audioMeasure measureWave(std::FILE* file, uint32_t outputRate) {
+    const waveLayout w = readWaveLayout(file);
     // No sound in it: the loader refuses it at once.
-    return framesAt(audioKind::wave, 0, std::clamp(rate, leastAudioRate, mostAudioRate), outputRate);
+    if (!w.found || w.channels == 0)
+        return framesAt(audioKind::wave, 0, std::clamp(w.rate, leastAudioRate, mostAudioRate), outputRate);
+    const bool plain = w.tag == 1 || w.tag == 3 || w.tag == 6 || w.tag == 7;  // PCM, float, A-law, mu-law
+    const uint64_t frameBytes = plain ? std::max<uint64_t>(1, w.channels * ((w.bits + 7) / 8)) : 0;
+    // The compressed kinds the loader knows (ADPCM) take at least 4 bits a sample.
+    const uint64_t frames = plain ? w.dataBytes / frameBytes : w.dataBytes * 2 / w.channels;
+    audioMeasure m = framesAt(audioKind::wave, frames, w.rate, outputRate);
+    m.converterBytes = converterBytes(frames, w.channels, w.rate, outputRate);
+    if (m.refusal.empty() && w.dataBytes < w.claimedBytes) {
+        const uint64_t perFrame = plain ? frameBytes : std::max<uint64_t>(1, w.channels / 2);
+        m.note = "its header says " + std::to_string(w.claimedBytes) + " bytes of sound (" +
+                 seconds(w.claimedBytes, perFrame, w.rate) + ") but it holds " + std::to_string(w.dataBytes) +
+                 " (" + seconds(w.dataBytes, perFrame, w.rate) + "), which play";
+    }
+    return m;
 }
 
 // The 80-bit extended float of an AIFF rate, whole hertz.
@@ -135,7 +144,10 @@ audioMeasure measureAiff(const fileBytes& file, uint32_t outputRate) {
             const uint32_t channels = std::max<uint32_t>(1, be16(c.data()));
             // At least a byte a sample for every kind the loader knows.
             const uint64_t frames = std::min<uint64_t>(be32(c.data() + 2), file.size() / channels);
-            return framesAt(audioKind::aiff, frames, extendedRate(c.data() + 8), outputRate);
+            const uint32_t rate = extendedRate(c.data() + 8);
+            audioMeasure m = framesAt(audioKind::aiff, frames, rate, outputRate);
+            m.converterBytes = converterBytes(frames, channels, rate, outputRate);
+            return m;
         }
         position += 8 + static_cast<uint64_t>(length) + (length & 1);
     }
@@ -192,8 +204,15 @@ audioMeasure measureFlac(const std::vector<uint8_t>& head, size_t start, uint32_
     return framesAt(audioKind::flac, frames, rate, outputRate);
 }
 
-audioMeasure measureMp3(const fileBytes& file, const std::vector<uint8_t>& head, size_t start,
-                        uint32_t outputRate) {
+// One MPEG audio frame's header.
+struct mpegFrame {
+    uint32_t version = 0, layer = 0, rate = 0, bitrate = 0, samples = 0, bytes = 0;
+    bool mono = false;
+    bool sameStream(const mpegFrame& o) const { return version == o.version && layer == o.layer && rate == o.rate; }
+};
+
+// False where the four bytes are no frame header; a free-format frame has bitrate 0.
+bool readFrame(const uint8_t* h, mpegFrame& f) {
     static constexpr uint16_t kbits[2][3][16] = {
         {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // MPEG-1 layer I
          {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // layer II
@@ -202,31 +221,65 @@ audioMeasure measureMp3(const fileBytes& file, const std::vector<uint8_t>& head,
          {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // layers II, III
          {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
     static constexpr uint32_t rates[3] = {44100, 48000, 32000};
-    for (size_t i = start; i + 4 <= head.size(); ++i) {
-        const uint8_t* h = head.data() + i;
-        const uint32_t version = h[1] >> 3 & 3, layer = h[1] >> 1 & 3;
-        const uint32_t bitrateIndex = h[2] >> 4, rateIndex = h[2] >> 2 & 3;
-        if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || version == 1 || layer == 0 || bitrateIndex == 15 ||
-            rateIndex == 3)
-            continue;
-        const bool mpeg1 = version == 3;
-        const uint32_t rate = rates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-        const uint32_t bitrate = kbits[mpeg1 ? 0 : 1][3 - layer][bitrateIndex] * 1000;
-        const uint32_t frameSamples = layer == 3 ? 384 : layer == 1 && !mpeg1 ? 576 : 1152;
+    f.version = h[1] >> 3 & 3;
+    f.layer = h[1] >> 1 & 3;
+    const uint32_t bitrateIndex = h[2] >> 4, rateIndex = h[2] >> 2 & 3;
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || f.version == 1 || f.layer == 0 || bitrateIndex == 15 ||
+        rateIndex == 3)
+        return false;
+    const bool mpeg1 = f.version == 3;
+    f.rate = rates[rateIndex] >> (mpeg1 ? 0 : f.version == 2 ? 1 : 2);
+    f.bitrate = kbits[mpeg1 ? 0 : 1][3 - f.layer][bitrateIndex] * 1000;
+    f.samples = f.layer == 3 ? 384 : f.layer == 1 && !mpeg1 ? 576 : 1152;
+    f.mono = (h[3] >> 6) == 3;
+    const uint32_t padding = h[2] >> 1 & 1;
+    f.bytes = f.layer == 3 ? (12 * f.bitrate / f.rate + padding) * 4 : f.samples / 8 * f.bitrate / f.rate + padding;
+    return true;
+}
+
+// The samples of the frames of first's stream from offset on, each found where the last
+// ends; bytes between them that are none (a damaged frame, a tag at the end) are stepped
+// over one at a time. A file without a frame count may change its bitrate every frame.
+uint64_t countSamples(const fileBytes& file, uint64_t offset, const mpegFrame& first) {
+    std::vector<uint8_t> block;
+    uint64_t blockStart = 0, samples = 0;
+    while (offset + 4 <= file.size()) {
+        if (offset < blockStart || offset + 4 > blockStart + block.size()) {
+            block = file.at(offset, headBytes);
+            blockStart = offset;
+            if (block.size() < 4) break;
+        }
+        mpegFrame f;
+        if (readFrame(block.data() + (offset - blockStart), f) && f.sameStream(first) && f.bytes >= 4) {
+            samples += f.samples;
+            offset += f.bytes;
+        } else {
+            ++offset;
+        }
+    }
+    return samples;
+}
+
+// head: the file's bytes from start on, past a tag.
+audioMeasure measureMp3(const fileBytes& file, const std::vector<uint8_t>& head, uint64_t start,
+                        uint32_t outputRate) {
+    for (size_t i = 0; i + 4 <= head.size(); ++i) {
+        mpegFrame f;
+        if (!readFrame(head.data() + i, f)) continue;
         // Free-format streams name no bitrate.
-        if (bitrate == 0) return unknownLength(audioKind::mp3);
-        // A Xing, Info or VBRI frame counts the frames; otherwise the bitrate holds throughout.
-        const bool mono = (h[3] >> 6) == 3;
-        const size_t xing = i + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-        uint64_t frames = 0;
+        if (f.bitrate == 0) return unknownLength(audioKind::mp3);
+        const bool mpeg1 = f.version == 3;
+        // A Xing, Info or VBRI frame counts the frames; otherwise they are counted here.
+        const size_t xing = i + 4 + (mpeg1 ? (f.mono ? 17 : 32) : (f.mono ? 9 : 17));
+        uint64_t samples = 0;
         if ((startsWith(head, xing, "Xing") || startsWith(head, xing, "Info")) && head.size() >= xing + 12 &&
             (be32(head.data() + xing + 4) & 1))
-            frames = be32(head.data() + xing + 8);
+            samples = static_cast<uint64_t>(be32(head.data() + xing + 8)) * f.samples;
         else if (startsWith(head, i + 36, "VBRI") && head.size() >= i + 36 + 18)
-            frames = be32(head.data() + i + 36 + 14);
+            samples = static_cast<uint64_t>(be32(head.data() + i + 36 + 14)) * f.samples;
         else
-            frames = (file.size() - i) * 8 * rate / (static_cast<uint64_t>(bitrate) * frameSamples) + 1;
-        return framesAt(audioKind::mp3, frames * frameSamples, rate, outputRate);
+            samples = countSamples(file, start + i, f);
+        return framesAt(audioKind::mp3, samples, f.rate, outputRate);
     }
     return unknownLength(audioKind::mp3);
 }
@@ -325,16 +378,16 @@ audioMeasure measureMidi(const fileBytes& file, uint32_t outputRate) {
 audioMeasure measureAudioFile(std::FILE* file, uint32_t outputRate) {
     const fileBytes bytes(file);
     const std::vector<uint8_t> head = bytes.at(0, headBytes);
-    if (startsWith(head, 0, "RIFF") && startsWith(head, 8, "WAVE")) return measureWave(bytes, outputRate);
+    if (startsWith(head, 0, "RIFF") && startsWith(head, 8, "WAVE")) return measureWave(file, outputRate);
     if (startsWith(head, 0, "FORM") && (startsWith(head, 8, "AIFF") || startsWith(head, 8, "AIFC")))
         return measureAiff(bytes, outputRate);
     if (startsWith(head, 0, "Creative Voice File")) return unknownLength(audioKind::voc);
     if (startsWith(head, 0, "OggS")) return measureOgg(bytes, head, outputRate);
     if (startsWith(head, 0, "MThd")) return measureMidi(bytes, outputRate);
     const uint64_t tag = id3Length(head);
-    if (tag < head.size() && startsWith(head, static_cast<size_t>(tag), "fLaC"))
-        return measureFlac(head, static_cast<size_t>(tag), outputRate);
+    const std::vector<uint8_t> after = tag > 0 ? bytes.at(tag, headBytes) : head;
+    if (startsWith(after, 0, "fLaC")) return measureFlac(after, 0, outputRate);
     if (tag > 0 || (head.size() >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0))
-        return measureMp3(bytes, head, static_cast<size_t>(std::min<uint64_t>(tag, head.size())), outputRate);
+        return measureMp3(bytes, after, tag, outputRate);
     return unknownLength(audioKind::other);
 }

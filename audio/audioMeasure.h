@@ -26,6 +26,9 @@ struct audioMeasure {
     bool lengthKnown = false;
     uint64_t decodedBytes = 0;  // at the output rate and format, when lengthKnown
     std::string refusal;        // why the file is not decoded at all; empty when it may be
+    // What the mixer's own loader converts it with may hold besides (wave, aiff).
+    uint64_t converterBytes = 0;
+    std::string note;  // what was found that the log tells when the file loads
 };
 
 // Reads the file's headers, never all of its sound; the file's position is left anywhere.

@@ -1,6 +1,8 @@
 // The pack's audio files, decoded into chunks at a game start: measured from their
 // headers first, so that a file that would pass the pack's budget, or has an absurd
 // rate, is refused before its sound is decoded, then decoded on all cores at once.
+// Each decode holds its chunk and no more than a piece of its source at a time where
+// its decoder allows, so that the peak stays near the sound the pack holds.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -14,7 +16,12 @@
 #include "audio/audio.h"
 #include "audio/audioMeasure.h"
 #include "audio/decodeLimit.h"
+#include "audio/flacDecode.h"
+#include "audio/midiSynth.h"
+#include "audio/moduleDecode.h"
+#include "audio/synthesisBound.h"
 #include "audio/vorbisDecode.h"
+#include "audio/waveFile.h"
 #include "base/log.h"
 #include "base/strings.h"
 #include "core/apu.h"
@@ -28,14 +35,18 @@ constexpr uint64_t unknownLengthPart = 8;
 // every core busy to the end: some eight parts a core, none shorter than this.
 constexpr uint64_t shortestPartFrames = 5 * outputSampleRate;
 constexpr uint64_t partsPerCore = 8;
+// A synthesised file is cut at its longest, whatever its events say.
+constexpr uint64_t synthesisedBytes = uint64_t(mostSynthesisedSeconds) * outputSampleRate * outputFrameBytes;
 
 struct chunkJob {
     std::string path;  // empty when the file is not decoded
     audioMeasure measure;
+    waveLayout wave;  // for a wave file
     uint64_t reserved = 0;   // of the budget, in file order
     uint64_t fileBytes = 0;
     Mix_Chunk* chunk = nullptr;
     std::string refusal;
+    std::string note;  // what the log says of a file that loads but not whole
     // Decoded in parts straight into partBuffer: its frames, else 0.
     uint64_t partFrames = 0;
     uint8_t* partBuffer = nullptr;
@@ -49,9 +60,10 @@ struct decodeTask {
 };
 
 // The largest block a decode may take: its measured length with room for the decoder's
-// last block and the rate converter, which also holds the file's own samples.
+// last block and the mixer's rate converter, which also holds the file's own samples.
 size_t blockBound(const chunkJob& job) {
-    const uint64_t bound = job.reserved + job.reserved / 4 + job.fileBytes + (uint64_t(16) << 20);
+    const uint64_t bound =
+        job.reserved + job.reserved / 4 + job.fileBytes + job.measure.converterBytes + (uint64_t(16) << 20);
     return static_cast<size_t>(std::min<uint64_t>(bound, SIZE_MAX));
 }
 
@@ -67,27 +79,67 @@ std::string pastBound(const chunkJob& job) {
                                    : "its sound passes the part of the budget a file of unknown length may take";
 }
 
+// A decoder of this program's own: the chunk from the open file, with the expected
+// size and the largest block the output may take; null on failure, reached set when
+// the output passed that block. A refusal or a note for the log goes into the job.
+using ownDecoder = Mix_Chunk* (*)(std::FILE* file, chunkJob& job, size_t expected, size_t largest, bool& reached);
+
+Mix_Chunk* vorbisDecoder(std::FILE* file, chunkJob&, size_t expected, size_t largest, bool& reached) {
+    return decodeVorbis(file, expected, largest, reached);
+}
+
+Mix_Chunk* waveDecoder(std::FILE* file, chunkJob& job, size_t expected, size_t largest, bool& reached) {
+    return decodeWave(file, job.wave, expected, largest, reached);
+}
+
+Mix_Chunk* flacDecoder(std::FILE* file, chunkJob& job, size_t expected, size_t largest, bool& reached) {
+    return decodeFlac(file, expected, largest, reached, job.refusal, job.note);
+}
+
+Mix_Chunk* midiDecoder(std::FILE* file, chunkJob& job, size_t expected, size_t largest, bool& reached) {
+    return synthesiseMidi(file, expected, largest, reached, job.refusal, job.note);
+}
+
+Mix_Chunk* moduleDecoder(std::FILE* file, chunkJob& job, size_t expected, size_t largest, bool& reached) {
+    return decodeModule(file, expected, largest, reached, job.refusal, job.note);
+}
+
+// The formats decoded here rather than by the mixer's loader, which holds the audio
+// device's lock while it decodes: these decode side by side. FLAC, whose reader in the
+// mixer crashes on damaged metadata it need not read; modules, rendered once through;
+// MIDI, each file with a synthesiser of its own. Null for the others.
+ownDecoder ownDecoderOf(const chunkJob& job, std::FILE* file) {
+    switch (job.measure.kind) {
+    case audioKind::vorbis: return vorbisDecoder;
+    case audioKind::wave: return job.wave.streamable() ? waveDecoder : nullptr;
+    case audioKind::flac: return flacDecoder;
+    case audioKind::midi: return midiDecoder;
+    case audioKind::other: return mayBeModule(file) ? moduleDecoder : nullptr;
+    default: return nullptr;
+    }
+}
+
 void decodeJob(chunkJob& job, std::mutex& decoderLock, std::array<std::atomic<bool>, audioKindCount>& opened) {
     readFile file = openRegularFile(job.path);
     if (!file) return;
-    // The mixer's loader holds the audio device's lock while it decodes; Vorbis, the
-    // packs' usual music, is decoded here instead, side by side.
-    if (job.measure.kind == audioKind::vorbis) {
+    if (const ownDecoder decode = ownDecoderOf(job, file.get())) {
         const decodeLimit limit(blockBound(job), heldBound(job));
         bool full = false;
-        job.chunk = decodeVorbis(file.get(), static_cast<size_t>(job.reserved), blockBound(job), full);
+        job.chunk = decode(file.get(), job, static_cast<size_t>(job.reserved), blockBound(job), full);
         if (!job.chunk && (full || limit.reached())) job.refusal = pastBound(job);
         return;
     }
+    // The mixer's loader leaves a file shorter than its first read of 12 bytes open;
+    // nothing so short is sound.
+    if (job.fileBytes < 12) return;
     SDL_RWops* stream = SDL_RWFromFP(file.get(), SDL_TRUE);
     if (!stream) return;
     file.release();  // the stream closes it
     // The other formats go through the mixer's loader, one at a time by its lock. Its
-    // music decoders open at their first file, into tables all of them share, and the
-    // MIDI synthesisers keep state of their own: those decodes also take turns here.
+    // music decoders open at their first file, into tables all of them share: those
+    // decodes also take turns here.
     const auto kind = static_cast<size_t>(job.measure.kind);
-    const bool shared =
-        job.measure.kind == audioKind::midi || job.measure.kind == audioKind::other || !opened[kind].load();
+    const bool shared = job.measure.kind == audioKind::other || !opened[kind].load();
     std::unique_lock<std::mutex> turn(decoderLock, std::defer_lock);
     if (shared) turn.lock();
     const decodeLimit limit(blockBound(job), heldBound(job));
@@ -197,6 +249,11 @@ void decodeAll(std::vector<chunkJob>& jobs) {
 
 void audio::loadChunks(const std::string& folder) {
     freeChunks();
+    // Without the mixer nothing plays: no file is decoded.
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) {
+        chunks.assign(audioFiles.size(), nullptr);
+        return;
+    }
     const std::string budget = "the pack's budget of " + std::to_string(packAudioLimit) + " bytes";
     std::vector<chunkJob> jobs(audioFiles.size());
     uint64_t reserved = 0;
@@ -207,9 +264,10 @@ void audio::loadChunks(const std::string& folder) {
         if (!file) continue;  // missing or unreadable: a null chunk, as the mixer's own failures
         job.fileBytes = fileSize(file.get());
         job.measure = measureAudioFile(file.get(), outputSampleRate);
+        if (job.measure.kind == audioKind::wave) job.wave = readWaveLayout(file.get());
         job.refusal = job.measure.refusal;
-        const uint64_t need =
-            job.measure.lengthKnown ? job.measure.decodedBytes : packAudioLimit / unknownLengthPart;
+        uint64_t need = job.measure.lengthKnown ? job.measure.decodedBytes : packAudioLimit / unknownLengthPart;
+        if (job.measure.kind == audioKind::midi) need = std::min(need, synthesisedBytes);
         if (job.refusal.empty() && need > packAudioLimit - reserved)
             job.refusal = "it would take the pack's decoded audio past " + budget;
         if (!job.refusal.empty()) continue;
@@ -229,6 +287,8 @@ void audio::loadChunks(const std::string& folder) {
         }
         if (job.chunk) held += job.chunk->alen;
         if (!job.refusal.empty()) writeLog("Audio pack file " + audioFiles[i] + " not loaded: " + job.refusal + ".");
+        else if (job.chunk && !(job.note.empty() && job.measure.note.empty()))
+            writeLog("Audio pack file " + audioFiles[i] + ": " + (job.note.empty() ? job.measure.note : job.note) + ".");
         chunks.push_back(job.chunk);
     }
 }

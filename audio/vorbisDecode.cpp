@@ -6,53 +6,10 @@
 
 #include <algorithm>
 
+#include "audio/chunkBuffer.h"
 #include "core/apu.h"
 
 namespace {
-
-constexpr SDL_AudioFormat mixerFormat = AUDIO_U16LSB;
-constexpr int mixerChannels = 2;
-
-// The decoded bytes in a buffer of SDL's allocator, which Mix_FreeChunk frees.
-class chunkBuffer {
-public:
-    chunkBuffer(size_t expected, size_t most) : limit(most) { grow(std::min(expected + 65536, most)); }
-    ~chunkBuffer() { SDL_free(data); }
-    bool append(SDL_AudioStream* stream) {
-        for (int available; (available = SDL_AudioStreamAvailable(stream)) > 0;) {
-            if (length + available > capacity && !grow(std::max(length + available, capacity * 2))) return false;
-            const int got = SDL_AudioStreamGet(stream, data + length, available);
-            if (got < 0) return false;
-            length += got;
-        }
-        return true;
-    }
-    Mix_Chunk* release() {
-        // Given back what the decoder's estimate left over; shrinking keeps the block.
-        if (auto* fitted = static_cast<Uint8*>(SDL_realloc(data, std::max<size_t>(length, 1)))) data = fitted;
-        Mix_Chunk* chunk = takeIntoChunk(data, length);
-        if (chunk) data = nullptr;
-        return chunk;
-    }
-    bool full = false;
-
-private:
-    // False, and full set, when the buffer cannot take the bytes: past the limit, or
-    // refused by the allocator.
-    bool grow(size_t bytes) {
-        bytes = std::min(bytes, limit);
-        auto* grown = bytes > capacity ? static_cast<Uint8*>(SDL_realloc(data, bytes)) : nullptr;
-        if (!grown) {
-            full = true;
-            return false;
-        }
-        data = grown;
-        capacity = bytes;
-        return true;
-    }
-    Uint8* data = nullptr;
-    size_t length = 0, capacity = 0, limit;
-};
 
 size_t readPart(void* to, size_t size, size_t count, void* file) {
     return std::fread(to, size, count, static_cast<std::FILE*>(file));
@@ -79,16 +36,6 @@ public:
 };
 
 }  // namespace
-
-Mix_Chunk* takeIntoChunk(uint8_t* data, size_t length) {
-    auto* chunk = static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
-    if (!chunk) return nullptr;
-    chunk->allocated = 1;
-    chunk->abuf = data;
-    chunk->alen = static_cast<Uint32>(length);
-    chunk->volume = MIX_MAX_VOLUME;
-    return chunk;
-}
 
 Mix_Chunk* decodeVorbis(std::FILE* file, size_t expectedBytes, size_t largestBlock, bool& reached) {
     reached = false;

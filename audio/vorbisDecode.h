@@ -3,12 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-struct Mix_Chunk;
+#include "audio/chunkBuffer.h"
 
-// A chunk of length bytes of the mixer's format that owns data, a block of SDL's
-// allocator, so that Mix_FreeChunk frees both; null, data still the caller's, when
-// there is no memory for it.
-Mix_Chunk* takeIntoChunk(uint8_t* data, size_t length);
+struct Mix_Chunk;
 
 // Decodes an Ogg Vorbis file whole into a chunk of the mixer's format (44,100 Hz, two
 // channels, unsigned 16 bits), as the mixer's loader does, but without its lock, so

@@ -2,8 +2,9 @@
 # Installs the Debian packages mirvo builds and tests with, only when one is missing;
 # packages named as arguments are wanted too (the fuzz build asks for clang).
 set -euo pipefail
-packages=(build-essential cmake pkg-config libwxgtk3.2-dev libsdl2-dev libsdl2-mixer-dev
+packages=(build-essential cmake pkg-config libwxgtk3.2-dev libsdl2-dev libsdl2-mixer-dev sox lame
   libsdl2-image-dev libvorbis-dev libpng-dev libglew-dev libgtest-dev libgtk-3-dev zlib1g-dev libx11-dev xvfb xauth libgl1-mesa-dri
+  libflac-dev libmodplug-dev libfluidsynth-dev timgm6mb-soundfont
   "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,4 @@
-// The audio pack harness's target on the inputs it once failed on and on its seeds, in
+// The audio harnesses' targets on the inputs they once failed on and on their seeds, in
 // the normal test build.
 
 #include "tests/fuzz/fuzzReplay.h"
@@ -8,5 +8,7 @@ namespace {
 
 TEST(fuzzRegressions, audioPack) { replayRegressions("audio", fuzzAudioPack); }
 TEST(fuzzSeeds, audioPack) { runSeeds(audioPackSeeds(), fuzzAudioPack); }
+TEST(fuzzRegressions, audioFile) { replayRegressions("audiofile", fuzzAudioFile); }
+TEST(fuzzSeeds, audioFile) { runSeeds(audioFileSeeds(), fuzzAudioFile); }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "audio/audioMeasure.h"
 #include "audio/decodeLimit.h"
 #include "tests/audio/flacFile.h"
+#include "tests/audio/id3Tag.h"
 
 namespace {
 
@@ -115,19 +116,29 @@ bytes opus(uint64_t lastGranule) {
     return b;
 }
 
-// MPEG-1 layer III, 128 kbit/s, 44,100 Hz, stereo; with a Xing frame count or not.
+// MPEG-1 layer III frames at 44,100 Hz, stereo, of the given bitrate indexes in turn
+// (9: 128 kbit/s, 14: 320, 1: 32), padded with zeros, filling fileBytes.
+bytes mp3Frames(bytes b, size_t fileBytes, std::vector<uint8_t> bitrates) {
+    static constexpr uint32_t kbits[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    for (size_t n = 0;; ++n) {
+        const uint8_t index = bitrates[n % bitrates.size()];
+        const size_t frame = 144 * kbits[index] * 1000 / 44100;
+        if (b.size() + frame > fileBytes) break;
+        b.insert(b.end(), {0xFF, 0xFB, static_cast<uint8_t>(index << 4), 0x00});
+        b.insert(b.end(), frame - 4, 0);
+    }
+    return b;
+}
+
+// 128 kbit/s frames behind a small tag; with a Xing frame count or not.
 bytes mp3(size_t fileBytes, uint32_t xingFrames) {
-    bytes b;
-    text(b, "ID3");
-    b.insert(b.end(), {3, 0, 0, 0, 0, 0, 10});
-    b.insert(b.end(), 10, 0);
+    bytes b = id3Tag(20);
+    if (!xingFrames) return mp3Frames(b, fileBytes, {9});
     b.insert(b.end(), {0xFF, 0xFB, 0x90, 0x00});
     b.insert(b.end(), 32, 0);
-    if (xingFrames) {
-        text(b, "Xing");
-        be(b, 1, 4);
-        be(b, xingFrames, 4);
-    }
+    text(b, "Xing");
+    be(b, 1, 4);
+    be(b, xingFrames, 4);
     b.resize(fileBytes, 0);
     return b;
 }
@@ -191,8 +202,14 @@ TEST(audioMeasure, eachFormatTellsItsLengthOrIsRefusedForItsRate) {
         {"flac two hours", flacStreamInfo(44100, 44100ull * 7200), audioKind::flac, true, 7200, ""},
         {"flac 1 Hz", flacStreamInfo(1, 7200), audioKind::flac, false, 0, "1 Hz"},
         {"flac without a count", flacStreamInfo(44100, 0), audioKind::flac, false, 0, ""},
-        {"mp3 at its bitrate", mp3(160000, 0), audioKind::mp3, true, 10, ""},
+        {"mp3 of a constant bitrate", mp3(160000, 0), audioKind::mp3, true, 10, ""},
         {"mp3 with a Xing count", mp3(2000, 3828), audioKind::mp3, true, 3828 * 1152 / 44100.0, ""},
+        // 383 frames of 1,152 samples, behind cover art that hides them from the first 64 KiB.
+        {"mp3 behind an 80 KiB tag", mp3Frames(id3Tag(80 * 1024), 80 * 1024 + 383 * 417, {9}), audioKind::mp3,
+         true, 383 * 1152 / 44100.0, ""},
+        // Loud frames first, then quiet ones: the first frame's bitrate would tell a fifth.
+        {"mp3 of varying bitrate without a count", mp3Frames(id3Tag(20), 20 + 200 * (1044 + 104), {14, 1}),
+         audioKind::mp3, true, 400 * 1152 / 44100.0, ""},
         // 960 ticks at 96 a beat, a beat of a second: 10 seconds, and 5 to ring out.
         {"midi", midi(96, 960, 1000000), audioKind::midi, true, 15, ""},
         {"midi, one long note", midi(96, 0x0FFFFFFF, 500000), audioKind::midi, true, 0x0FFFFFFF / 192.0 + 5, ""},

@@ -11,33 +11,13 @@
 
 #include "audio/audioMeasure.h"
 #include "audio/vorbisDecode.h"
-#include "base/programFolders.h"
-#include "tests/audio/audioFixture.h"
 #include "tests/audio/flacFile.h"
+#include "tests/audio/packLoadFixture.h"
 #include "tests/audio/vorbisFile.h"
 
 namespace {
 
-class chunkLoadingTest : public audioGame {
-protected:
-    void SetUp() override {
-        audioGame::SetUp();
-        folders.logFolder = folder.file("log");
-        folders.logFile = folders.logFolder + "/log.txt";
-        gProgramFolders = &folders;
-    }
-    void TearDown() override {
-        gProgramFolders = nullptr;
-        audioGame::TearDown();
-    }
-    std::vector<std::string> logLines() const {
-        std::ifstream in(folders.logFile);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    programFolders folders;
-};
+using chunkLoadingTest = packLoadTest;
 
 constexpr uint32_t secondBytes = 44100 * outputFrameBytes;
 
@@ -106,6 +86,8 @@ TEST_F(chunkLoadingTest, hostileFilesAreRefusedBeforeTheyAreDecoded) {
                                        0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00, 0};
     writeFileBytes(packFolder + "/long.mid", midi);
     packFiles({"hostile.wav", "long.mid"});
+    // Less than the ten minutes the note is cut to.
+    gAudio->packAudioLimit = 300 * secondBytes;
     beginGame();
     ASSERT_EQ(gAudio->chunks.size(), 2u);
     EXPECT_EQ(gAudio->chunks[0], nullptr);
@@ -246,6 +228,41 @@ TEST_F(chunkLoadingTest, aDecodeIsBoundInAllItHoldsNotOnlyInItsLargestBlock) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("liar.flac"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("longer than its headers say"), std::string::npos) << lines[0];
+}
+
+// A wave file whose data chunk says more than the file holds plays what it holds, as
+// far as its last whole frame, and the log says what was found.
+TEST_F(chunkLoadingTest, aWaveFileShorterThanItsHeaderPlaysWhatItHoldsWithALogLine) {
+    struct cutCase {
+        const char* name;
+        uint32_t claimedBytes;
+        size_t heldSamples;
+        const char* found;
+    };
+    const cutCase cases[] = {
+        {"cut.wav", 10 * 44100 * 2, 44100, "says 882000 bytes of sound (10.0 s) but it holds 88200 (1.0 s)"},
+        {"huge.wav", 0xFFFFFFF0, 512, "says 4294967280 bytes of sound (48695.8 s) but it holds 1024 (0.0 s)"},
+    };
+    std::vector<std::string> files;
+    for (const cutCase& c : cases) {
+        files.push_back(c.name);
+        writeWav(packFolder + "/" + c.name, sine(441, 8000, static_cast<double>(c.heldSamples) / 44100));
+        // The data chunk's length, the header's last field.
+        std::fstream f(packFolder + "/" + c.name, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(40);
+        for (int i = 0; i < 4; ++i) f.put(static_cast<char>(c.claimedBytes >> (8 * i)));
+    }
+    packFiles(files);
+    beginGame();
+    ASSERT_EQ(gAudio->chunks.size(), files.size());
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        ASSERT_NE(gAudio->chunks[i], nullptr);
+        EXPECT_NEAR(gAudio->chunks[i]->alen, cases[i].heldSamples * outputFrameBytes, 2 * outputFrameBytes);
+        EXPECT_EQ(lines[i], "Audio pack file " + files[i] + ": its header " + cases[i].found + ", which play.");
+    }
 }
 
 }  // namespace

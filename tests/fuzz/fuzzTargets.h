@@ -27,6 +27,9 @@ std::string fuzzPackImage(const uint8_t* data, size_t size);
 // Bytes as "audio.txt": loaded, saved, loaded and saved again, then each rule's writes
 // through the rule engine with a mixer of its own.
 std::string fuzzAudioPack(const uint8_t* data, size_t size);
+// Bytes as an audio pack's one file, through a game start's loading of the pack with
+// the real mixer on SDL's dummy driver and a budget of a few megabytes.
+std::string fuzzAudioFile(const uint8_t* data, size_t size);
 // Byte 0 bit 0: CHR RAM, bit 1: Optimize; the rest "screen.dat" with the screens' files
 // (fuzzFiles.h): loaded and compared with what the files hold, optimized or not, then
 // rewritten and loaded twice over.
@@ -41,6 +44,7 @@ std::vector<std::vector<uint8_t>> settingsSeeds();
 std::vector<std::vector<uint8_t>> graphicsPackSeeds();
 std::vector<std::vector<uint8_t>> packImageSeeds();
 std::vector<std::vector<uint8_t>> audioPackSeeds();
+std::vector<std::vector<uint8_t>> audioFileSeeds();
 std::vector<std::vector<uint8_t>> editorDataSeeds();
 
 // A folder of this process's own for the files the targets write, removed at exit.

@@ -1,6 +1,6 @@
 // mirvo-fuzz-seeds FOLDER [ROMS]: writes the harnesses' seed inputs, made from code, to
-// FOLDER/<harness> (rom, state, settings, pack, image, audio, editor); with ROMS, the
-// iNES files of that folder (and below) of up to 64 KB join the ROM seeds.
+// FOLDER/<harness> (rom, state, settings, pack, image, audio, audiofile, editor); with
+// ROMS, the iNES files of that folder (and below) of up to 64 KB join the ROM seeds.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     writeSeeds(out / "pack", graphicsPackSeeds());
     writeSeeds(out / "image", packImageSeeds());
     writeSeeds(out / "audio", audioPackSeeds());
+    writeSeeds(out / "audiofile", audioFileSeeds());
     writeSeeds(out / "editor", editorDataSeeds());
     if (argc == 3 && std::filesystem::is_directory(argv[2])) {
         int copied = 0;
