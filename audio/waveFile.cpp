@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/chunkBuffer.h"
+#include "audio/pcmOutput.h"
 #include "audio/rateConverter.h"
 #include "core/apu.h"
 #include "core/fileRead.h"
@@ -81,50 +81,48 @@ bool takeFloats(SDL_AudioStream* stream, std::vector<float>& frames) {
     return available == 0 || SDL_AudioStreamGet(stream, frames.data(), available) == available;
 }
 
-// A file's sound on its way to the mixer's format: its samples to two channels of
-// floats at their own rate by SDL's stream, then to the output rate by a converter of
-// this program's own, then to the mixer's samples by SDL's stream again. At the output
-// rate already, one stream does it all.
+// A file's sound on its way to the mixer's format: at the output rate already, straight
+// into the chunk through SDL's converter; else its samples to two channels of floats at
+// their own rate by SDL's stream, then to the output rate by a converter of this
+// program's own, then into the chunk.
 class waveConversion {
 public:
-    explicit waveConversion(const waveLayout& w) {
-        const bool resample = w.rate != static_cast<uint32_t>(outputSampleRate);
+    waveConversion(const waveLayout& w, size_t expectedBytes, size_t largestBlock)
+        : layout(w), out(expectedBytes, largestBlock) {
+        if (w.rate == static_cast<uint32_t>(outputSampleRate)) return;
         toFrames = SDL_NewAudioStream(streamFormat(w), static_cast<Uint8>(w.channels), static_cast<int>(w.rate),
-                                      resample ? AUDIO_F32SYS : mixerFormat, mixerChannels,
-                                      resample ? static_cast<int>(w.rate) : outputSampleRate);
-        if (!resample) return;
+                                      AUDIO_F32SYS, mixerChannels, static_cast<int>(w.rate));
         rate = std::make_unique<rateConverter>(w.rate, outputSampleRate);
-        toMixer = SDL_NewAudioStream(AUDIO_F32SYS, mixerChannels, outputSampleRate, mixerFormat, mixerChannels,
-                                     outputSampleRate);
     }
-    ~waveConversion() {
-        SDL_FreeAudioStream(toFrames);
-        SDL_FreeAudioStream(toMixer);
-    }
+    ~waveConversion() { SDL_FreeAudioStream(toFrames); }
     waveConversion(const waveConversion&) = delete;
     waveConversion& operator=(const waveConversion&) = delete;
-    bool ready() const { return toFrames && (!rate || toMixer); }
+    bool ready() const { return !rate || toFrames; }
 
-    bool put(const uint8_t* samples, size_t bytes, chunkBuffer& out) {
-        return SDL_AudioStreamPut(toFrames, samples, static_cast<int>(bytes)) == 0 && pass(out, false);
+    bool put(const uint8_t* samples, size_t bytes) {
+        if (!rate)
+            return out.put(streamFormat(layout), static_cast<int>(layout.channels), outputSampleRate, samples, bytes);
+        return SDL_AudioStreamPut(toFrames, samples, static_cast<int>(bytes)) == 0 && pass(false);
     }
-    bool finish(chunkBuffer& out) { return SDL_AudioStreamFlush(toFrames) == 0 && pass(out, true); }
+    Mix_Chunk* finish() {
+        if (rate && (SDL_AudioStreamFlush(toFrames) != 0 || !pass(true))) return nullptr;
+        return out.finish();
+    }
+    bool full() const { return out.full(); }
 
 private:
-    // What the first stream has ready, on through the rest into the chunk.
-    bool pass(chunkBuffer& out, bool last) {
-        if (!rate) return out.append(toFrames);
+    // What the first stream has ready, on through the rate converter into the chunk.
+    bool pass(bool last) {
         if (!takeFloats(toFrames, frames)) return false;
         converted.clear();
         rate->put(frames.data(), frames.size() / 2, converted);
         if (last) rate->finish(converted);
-        const int bytes = static_cast<int>(converted.size() * sizeof(float));
-        if (bytes > 0 && SDL_AudioStreamPut(toMixer, converted.data(), bytes) < 0) return false;
-        if (last && SDL_AudioStreamFlush(toMixer) < 0) return false;
-        return out.append(toMixer);
+        return converted.empty() || out.put(AUDIO_F32SYS, mixerChannels, outputSampleRate, converted.data(),
+                                            converted.size() * sizeof(float));
     }
+    const waveLayout& layout;
+    pcmOutput out;
     SDL_AudioStream* toFrames = nullptr;
-    SDL_AudioStream* toMixer = nullptr;
     std::unique_ptr<rateConverter> rate;
     std::vector<float> frames, converted;
 };
@@ -176,9 +174,8 @@ Mix_Chunk* decodeWave(std::FILE* file, const waveLayout& layout, size_t expected
                       bool& reached) {
     reached = false;
     if (layout.dataBytes < layout.blockAlign) return nullptr;  // no sound: as the mixer's loader
-    waveConversion conversion(layout);
+    waveConversion conversion(layout, expectedBytes, largestBlock);
     if (!conversion.ready()) return nullptr;
-    chunkBuffer out(expectedBytes, largestBlock);
     // Whole frames only, the last odd bytes of a cut file left out.
     const uint64_t end = layout.dataStart + layout.dataBytes - layout.dataBytes % layout.blockAlign;
     const size_t piece = static_cast<size_t>(pieceFrames * layout.blockAlign);
@@ -187,10 +184,10 @@ Mix_Chunk* decodeWave(std::FILE* file, const waveLayout& layout, size_t expected
     for (uint64_t at = layout.dataStart; whole && at < end;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece, end - at));
         const size_t got = std::fread(buffer.data(), 1, want, file);
-        whole = got == want && conversion.put(buffer.data(), widen(layout, buffer, got), out);
+        whole = got == want && conversion.put(buffer.data(), widen(layout, buffer, got));
         at += got;
     }
-    whole = whole && conversion.finish(out);
-    reached = out.full;
-    return whole ? out.release() : nullptr;
+    Mix_Chunk* chunk = whole ? conversion.finish() : nullptr;
+    reached = conversion.full();
+    return chunk;
 }
