@@ -46,7 +46,8 @@ struct chunkJob {
     uint64_t fileBytes = 0;
     Mix_Chunk* chunk = nullptr;
     std::string refusal;
-    std::string note;  // what the log says of a file that loads but not whole
+    // What the log says of a file that loads but not whole: the measure's, or the decoder's.
+    std::string note;
     // Decoded in parts straight into partBuffer: its frames, else 0.
     uint64_t partFrames = 0;
     uint8_t* partBuffer = nullptr;
@@ -266,6 +267,7 @@ void audio::loadChunks(const std::string& folder) {
         job.measure = measureAudioFile(file.get(), outputSampleRate);
         if (job.measure.kind == audioKind::wave) job.wave = readWaveLayout(file.get());
         job.refusal = job.measure.refusal;
+        job.note = job.measure.note;
         uint64_t need = job.measure.lengthKnown ? job.measure.decodedBytes : packAudioLimit / unknownLengthPart;
         if (job.measure.kind == audioKind::midi) need = std::min(need, synthesisedBytes);
         if (job.refusal.empty() && need > packAudioLimit - reserved)
@@ -287,8 +289,7 @@ void audio::loadChunks(const std::string& folder) {
         }
         if (job.chunk) held += job.chunk->alen;
         if (!job.refusal.empty()) writeLog("Audio pack file " + audioFiles[i] + " not loaded: " + job.refusal + ".");
-        else if (job.chunk && !(job.note.empty() && job.measure.note.empty()))
-            writeLog("Audio pack file " + audioFiles[i] + ": " + (job.note.empty() ? job.measure.note : job.note) + ".");
+        else if (job.chunk && !job.note.empty()) writeLog("Audio pack file " + audioFiles[i] + ": " + job.note + ".");
         chunks.push_back(job.chunk);
     }
 }
